@@ -1,0 +1,26 @@
+// Code pages and byte decoding. Bytes are decoded once, on reading; the name
+// of the encoding used is recorded with the statement set.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fin {
+
+std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel, const std::wstring& headerLabel,
+                        std::wstring* encodingName = nullptr);
+int CodePageFromName(std::wstring_view label);
+std::wstring CodePageName(int codePage);
+std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian, std::size_t offset);
+// Converts through ICU; invalid input becomes U+FFFD. Empty when the bytes are
+// empty or the code page has no converter here.
+std::wstring BytesToWide(std::string_view bytes, int codePage);
+std::wstring Utf8ToWide(std::string_view bytes);
+std::string WideToUtf8(std::wstring_view text);
+bool IsUtf8(std::string_view bytes, bool strict);
+// True when ICU has a converter for the code page.
+bool CodePageAvailable(int codePage);
+// The Windows ANSI code page that matches the user's language (LC_ALL, LC_CTYPE, LANG).
+int SystemCodePage();
+
+}  // namespace fin

@@ -1,0 +1,11 @@
+// The statement engine's public interface.
+#pragma once
+
+#include "fin/amount.h"
+#include "fin/codepage.h"
+#include "fin/date.h"
+#include "fin/file_io.h"
+#include "fin/model.h"
+#include "fin/reader.h"
+#include "fin/text.h"
+#include "fin/writer.h"

@@ -1,0 +1,47 @@
+// Wide paths and the bytes the kernel uses. Bytes that are not valid UTF-8 are
+// carried in wide text as U+DC80..U+DCFF and turned back on the way out, so
+// every name a folder scan finds can be opened again.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string ToNativePath(std::wstring_view path);
+std::wstring FromNativePath(std::string_view path);
+
+// Folder of the running program (/proc/self/exe), without a trailing "/".
+std::wstring ProgramFolder();
+// Base name of the program file, without folder.
+std::wstring ProgramBaseName();
+
+// Joins a folder and a relative part with exactly one "/".
+std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
+
+// Folder part of a path (up to, not including, the last "/"); "" when none.
+std::wstring ParentFolder(std::wstring_view path);
+
+// $TMPDIR when it names a folder, else "/tmp".
+std::string TempRoot();
+
+// A private folder (mkdtemp, mode 0700) under TempRoot(), removed with
+// everything in it when the object goes.
+class TempFolder {
+public:
+    explicit TempFolder(std::string_view prefix = "ostrilla");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }  // native, no trailing "/"
+
+private:
+    std::string path_;
+};
+
+// Removes a file or a folder tree; errors are ignored.
+void RemoveTree(const std::string& nativePath);
+
+}  // namespace platform

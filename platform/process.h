@@ -1,0 +1,40 @@
+// Child processes: an argument vector through posix_spawn, never a shell.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ProcessSpec {
+    std::string program;                  // path of the executable
+    std::vector<std::string> args;        // argv[1..]
+    std::vector<std::string> extraEnv;    // "NAME=value" added to (or replacing in) the environment
+    std::string workingDir;               // empty: inherit
+    bool captureOutput = false;           // collect stdout and stderr (else /dev/null)
+    std::size_t outputLimit = 16u << 20;  // bytes kept of the captured output; the rest is read and dropped
+};
+
+struct ProcessResult {
+    bool started = false;     // false: spawn failed (startError says why)
+    bool timedOut = false;    // the time-out killed the child's process group
+    bool exited = false;      // ended by exit() with exitCode
+    int exitCode = -1;
+    int termSignal = 0;       // signal that ended it, when not exited
+    std::string output;       // stdout and stderr interleaved, when captured
+    std::string startError;
+};
+
+// Starts the program in a process group of its own, with stdin on /dev/null and
+// no other descriptor inherited, reads its output while it runs, and waits at most
+// `timeout` (zero or negative: no limit). On time-out the group is killed and the
+// child reaped, so nothing is left running.
+ProcessResult RunProcess(const ProcessSpec& spec, std::chrono::milliseconds timeout);
+
+// Looks a program name up on PATH; "" when not found. A name with "/" is
+// returned as it is when it names an executable file.
+std::string FindOnPath(const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "platform/utf.h"
+
+namespace platform {
+namespace {
+
+// Alive and not a zombie waiting for whoever adopted it.
+bool Running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+ProcessSpec Shell(const std::string& script) {
+    ProcessSpec spec;
+    spec.program = "/bin/sh";
+    spec.args = {"-c", script};
+    return spec;
+}
+
+TEST(Utf, RoundTripsAndReplacesInvalidValues) {
+    const std::wstring text = L"A\u00e9\u20ac\U0001F600";
+    EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
+    EXPECT_EQ(Utf16ToWide(WideToUtf16(text)), text);
+    EXPECT_EQ(WideToUtf16(L"\U0001F600"), u"\xD83D\xDE00");
+    EXPECT_EQ(Utf16ToWide(u"a\xD800" "b"), L"a\uFFFDb");  // lone surrogate
+    EXPECT_EQ(WideToUtf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
+    EXPECT_EQ(WideToUtf8(std::wstring(1, wchar_t(0x110000))), "\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");  // overlong
+    EXPECT_EQ(Utf8ToWide("\xE2\x82"), L"\uFFFD");        // truncated
+}
+
+TEST(Path, InvalidUtf8BytesSurviveTheRoundTrip) {
+    const std::string raw = "/tmp/caf\xE9-\xC3\xA9.ofx";
+    const std::wstring wide = FromNativePath(raw);
+    EXPECT_EQ(wide, L"/tmp/caf\xDCE9-\u00e9.ofx");
+    EXPECT_EQ(ToNativePath(wide), raw);
+    EXPECT_EQ(JoinPath(L"/a/", L"/b"), L"/a/b");
+    EXPECT_EQ(ParentFolder(L"/a/b.ofx"), L"/a");
+    EXPECT_FALSE(ProgramFolder().empty());
+}
+
+TEST(TempFolder, IsPrivateAndRemoved) {
+    std::string path;
+    {
+        TempFolder t("test");
+        ASSERT_TRUE(t.ok());
+        path = t.path();
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        std::ofstream(path + "/x") << "data";
+    }
+    EXPECT_FALSE(Exists(path));
+}
+
+TEST(Process, ExitCodeOutputAndTimeout) {
+    ProcessSpec echo = Shell("printf out; printf err >&2; exit 7");
+    echo.captureOutput = true;
+    ProcessResult r = RunProcess(echo, std::chrono::seconds(10));
+    ASSERT_TRUE(r.started);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 7);
+    EXPECT_EQ(r.output, "outerr");
+
+    // A child that never ends, with a grandchild in its group: both are killed.
+    TempFolder t("proc");
+    const std::string pidFile = t.path() + "/pid";
+    ProcessSpec hang = Shell("sleep 1000 & echo $! > " + pidFile + "; wait");
+    r = RunProcess(hang, std::chrono::milliseconds(300));
+    EXPECT_TRUE(r.timedOut);
+    std::ifstream in(pidFile);
+    pid_t grandchild = 0;
+    in >> grandchild;
+    ASSERT_GT(grandchild, 0);
+    for (int i = 0; i < 200 && Running(grandchild); ++i) usleep(10000);
+    EXPECT_FALSE(Running(grandchild));
+
+    ProcessSpec missing;
+    missing.program = "/nonexistent/program";
+    EXPECT_FALSE(RunProcess(missing, std::chrono::seconds(1)).started);
+}
+
+TEST(Process, LargeOutputDoesNotDeadlock) {
+    ProcessSpec big = Shell("head -c 3000000 /dev/zero");
+    big.captureOutput = true;
+    ProcessResult r = RunProcess(big, std::chrono::seconds(20));
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.output.size(), 3000000u);
+    big.outputLimit = 1000;
+    r = RunProcess(big, std::chrono::seconds(20));
+    EXPECT_EQ(r.output.size(), 1000u);
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(Process, ChildGetsExtraEnvironment) {
+    ProcessSpec env = Shell("printf %s \"$QT_QPA_PLATFORM\"");
+    env.captureOutput = true;
+    env.extraEnv = {"QT_QPA_PLATFORM=offscreen"};
+    EXPECT_EQ(RunProcess(env, std::chrono::seconds(5)).output, "offscreen");
+    EXPECT_EQ(FindOnPath("sh").empty(), false);
+    EXPECT_EQ(FindOnPath("no-such-program-here"), "");
+}
+
+}  // namespace
+}  // namespace platform
