@@ -30,6 +30,7 @@ struct FieldSwitches {
     bool currency = false;
     bool timeOfDay = false;
     bool reservedB = false;  // read by nothing
+    friend bool operator==(const FieldSwitches&, const FieldSwitches&) = default;
 };
 
 FieldSwitches FormatFieldMask(std::int32_t formatCode);

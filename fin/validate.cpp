@@ -33,9 +33,11 @@ bool Validate(StatementSet& set) {
                         L"Investment record " + number + L" has neither an amount nor a quantity.");
             }
             if (!t.splits.empty()) {
+                // A sum past the 64-bit range saturates; it cannot match any total.
                 std::int64_t sum = 0;
-                for (const Split& s : t.splits) sum = AddMillionths(sum, s.amount.value);
-                if (sum != t.trnAmt.value)
+                bool overflowed = false;
+                for (const Split& s : t.splits) sum = AddMillionths(sum, s.amount.value, &overflowed);
+                if (overflowed || sum != t.trnAmt.value)
                     add(NoteLevel::Warning, L"Split lines of transaction " + number + L" sum to " + TwoDecimals(sum) +
                                                 L" but the transaction total is " + TwoDecimals(t.trnAmt.value) +
                                                 L".");
