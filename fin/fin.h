@@ -7,6 +7,7 @@
 #include "fin/date.h"
 #include "fin/delimited.h"
 #include "fin/file_io.h"
+#include "fin/file_routines.h"
 #include "fin/institution_directory.h"
 #include "fin/model.h"
 #include "fin/reader.h"
