@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -35,6 +36,13 @@ MappedModule g_lookupModules[kLookupModules];
 char g_lookupNames[kLookupNames];
 
 long ThreadId() { return syscall(SYS_gettid); }
+
+// What the dumps need from outside signal context, done once.
+void PrepareDumps() {
+    static std::once_flag once;
+    std::call_once(once, PrepareMinidumpWriter);
+    NoteLocalZoneOffset();
+}
 
 // The log folder (with its "/") as bytes; false when there is none.
 bool NativeLogFolder(FixedText& out) {
@@ -139,7 +147,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* raw) {
 void InstallCrashHandlers() {
     if (g_installed.exchange(true)) return;
     detail::PrepareCrashLogging();
-    PrepareMinidumpWriter();
+    PrepareDumps();
 
     stack_t stack{};
     stack.ss_sp = g_altStack;
@@ -164,12 +172,14 @@ void OnOutOfMemory() { DieWithKind("kind=bad_alloc"); }
 
 std::wstring WriteDumpNow() {
     // Not the handlers' static path: this runs on an ordinary thread.
+    PrepareDumps();
     char path[PATH_MAX];
     if (!WriteCrashDump(path, sizeof path, nullptr, 0, nullptr)) return {};
     return platform::FromNativePath(path);
 }
 
 std::wstring BuildCrashDumpPath() {
+    NoteLocalZoneOffset();
     char buffer[PATH_MAX];
     FixedText path(buffer, sizeof buffer);
     if (!BuildDumpPath(path)) return {};
