@@ -177,7 +177,7 @@ void WriteDiagLog(const wchar_t* tag, const wchar_t* text) {
     std::lock_guard<std::mutex> hold(WriteLock());
     NoteLocalZoneOffset();
     struct stat st {};
-    if (stat(native.c_str(), &st) == 0 && st.st_size > kDiagLogRotationSize) {
+    if (lstat(native.c_str(), &st) == 0 && st.st_size > kDiagLogRotationSize) {
         rename(native.c_str(), (native + ".1").c_str());  // a failed move is tried again next line
     }
     const int fd = OpenForAppend(native);

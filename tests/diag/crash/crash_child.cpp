@@ -50,6 +50,15 @@ int main(int argc, char** argv) {
     const char* mode = argv[1];
     if (!std::strcmp(mode, "segv")) WriteNull();
     if (!std::strcmp(mode, "thread-segv")) std::thread(WriteNull).join();
+    if (!std::strcmp(mode, "segv-while-logging")) {
+        // Writers keep the log lock busy while the main thread fails.
+        for (int t = 0; t < 4; ++t)
+            std::thread([t] {
+                for (int i = 0;; ++i) diag::WriteDiagLogF(L"busy", L"thread=%d line=%d", t, i);
+            }).detach();
+        usleep(20000);
+        WriteNull();
+    }
     if (!std::strcmp(mode, "fpe")) std::printf("%d\n", Opaque(7) / Opaque(0));
     if (!std::strcmp(mode, "bus")) std::raise(SIGBUS);
     if (!std::strcmp(mode, "abort")) std::abort();

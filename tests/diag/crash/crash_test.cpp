@@ -157,6 +157,26 @@ TEST_F(CrashTest, EachFatalFailureLeavesALogLineAndADumpAndExitsWithCode3) {
     }
 }
 
+TEST_F(CrashTest, TheCrashLineDoesNotWaitForWritersAndDoesNotBreakTheirLines) {
+    const ChildRun run = RunChild("segv-while-logging", log_);
+    ASSERT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.exitCode, kCrashExitCode);
+    const std::string log = Slurp(LogFile());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+    const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| diag_crash_child 1\.0 \| )";
+    const std::regex busy(stamp + R"(busy \| thread=\d line=\d+)");
+    const std::regex crash(stamp + R"(crash \| code=0x0000000B at=diag_crash_child\+0x[0-9a-f]+ dump=yes)");
+    std::size_t crashes = 0, lines = 0;
+    for (std::size_t start = 0, nl; (nl = log.find('\n', start)) != std::string::npos; start = nl + 1, ++lines) {
+        const std::string line = log.substr(start, nl - start);
+        if (std::regex_match(line, crash)) ++crashes;
+        else EXPECT_TRUE(std::regex_match(line, busy)) << line;
+    }
+    EXPECT_EQ(crashes, 1u);
+    EXPECT_GT(lines, 1u);
+}
+
 TEST_F(CrashTest, WithoutALogFolderNothingIsWrittenButTheExitCodeStays) {
     const std::string folder = tmp_.path() + "/missing";
     const ChildRun run = RunChild("segv", folder);
