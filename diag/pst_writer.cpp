@@ -145,7 +145,7 @@ bool RunPstWriter(const PstWriterJob& job, std::string& output, std::string& err
     for (int waitMs = 200;; waitMs += 200) {
         output.clear();
         fs::remove(staging, ec);
-        // The writer is waited for without a time-out, as it always was.
+        // No time-out: the writer runs until it ends.
         const platform::ProcessResult run = platform::RunProcess(spec, std::chrono::milliseconds(0));
         if (!run.started) {
             error = run.startError.rfind("pipe", 0) == 0 ? "CreatePipe failed for pst_writer."
