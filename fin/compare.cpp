@@ -23,87 +23,117 @@ std::wstring AmountText(std::int64_t value, int minFraction, int maxFraction) {
     return FormatAmount(Amount::Of(value), minFraction, maxFraction, L'.', false);
 }
 
-std::wstring Count(std::size_t n) { return Int64ToText(static_cast<std::int64_t>(n)); }
-
-// Adds a line when the values differ; true when they are equal.
-bool CompareAmounts(std::int64_t a, std::int64_t b, int minFraction, int maxFraction, const std::wstring& label,
-                    std::vector<std::wstring>* differences) {
-    if (a == b) return true;
-    AddDifference(differences, label, AmountText(a, minFraction, maxFraction), AmountText(b, minFraction, maxFraction));
-    return false;
+// What Trim keeps, without a copy: most compared texts are equal.
+std::wstring_view TrimmedView(std::wstring_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsWhite(text[begin])) ++begin;
+    while (end > begin && IsWhite(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
 }
+
+std::wstring Count(std::size_t n) { return Int64ToText(static_cast<std::int64_t>(n)); }
 
 bool SameDay(const DateTime& a, const DateTime& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
 
-bool CompareSplits(const Transaction& a, const Transaction& b, const FieldSwitches& sw, const std::wstring& label,
-                   std::vector<std::wstring>* differences) {
-    if (a.splits.size() != b.splits.size()) {
-        AddDifference(differences, label + L" split count", Count(a.splits.size()), Count(b.splits.size()));
+// Compares the fields of one transaction (or one of its splits) and writes a
+// line per difference. The label is only made for a line that is written.
+class FieldDiffer {
+public:
+    FieldDiffer(std::vector<std::wstring>* differences, std::size_t k, std::size_t j)
+        : differences_(differences), k_(k), j_(j) {}
+
+    void AtSplit(std::size_t s) { split_ = s + 1; }
+
+    void Add(std::wstring_view suffix, std::wstring_view first, std::wstring_view second) {
+        if (!differences_) return;
+        std::wstring label = TransactionLabel(k_, j_);
+        if (split_) label += L" split " + Count(split_);
+        label += suffix;
+        AddDifference(differences_, label, first, second);
+    }
+
+    bool Texts(std::wstring_view a, std::wstring_view b, bool enabled, std::wstring_view suffix) {
+        if (!enabled) return true;
+        const std::wstring_view x = TrimmedView(a), y = TrimmedView(b);
+        if (x == y) return true;
+        Add(suffix, x, y);
         return false;
     }
+
+    bool Amounts(std::int64_t a, std::int64_t b, int minFraction, int maxFraction, std::wstring_view suffix) {
+        if (a == b) return true;
+        if (differences_) Add(suffix, AmountText(a, minFraction, maxFraction), AmountText(b, minFraction, maxFraction));
+        return false;
+    }
+
+    bool Numbers(std::int64_t a, std::int64_t b, bool enabled, std::wstring_view suffix) {
+        if (!enabled || a == b) return true;
+        if (differences_) Add(suffix, Int64ToText(a), Int64ToText(b));
+        return false;
+    }
+
+private:
+    std::vector<std::wstring>* differences_;
+    std::size_t k_, j_;
+    std::size_t split_ = 0;
+};
+
+bool CompareSplits(const Transaction& a, const Transaction& b, const FieldSwitches& sw, FieldDiffer& d) {
+    if (!d.Numbers(std::int64_t(a.splits.size()), std::int64_t(b.splits.size()), true, L" split count")) return false;
     bool equal = true;
     for (std::size_t s = 0; s < a.splits.size(); ++s) {
         const Split& x = a.splits[s];
         const Split& y = b.splits[s];
-        const std::wstring l = label + L" split " + Count(s + 1);
-        equal &= CompareAmounts(x.amount.value, y.amount.value, 2, 2, l + L" amount", differences);
-        equal &= CompareTrimmedTexts(x.category, y.category, sw.category, l + L" category", differences);
-        equal &= CompareTrimmedTexts(x.transferAccount, y.transferAccount, sw.category, l + L" transfer account",
-                                     differences);
-        equal &= CompareTrimmedTexts(x.memo, y.memo, sw.memo, l + L" memo", differences);
+        FieldDiffer split = d;
+        split.AtSplit(s);
+        equal &= split.Amounts(x.amount.value, y.amount.value, 2, 2, L" amount");
+        equal &= split.Texts(x.category, y.category, sw.category, L" category");
+        equal &= split.Texts(x.transferAccount, y.transferAccount, sw.category, L" transfer account");
+        equal &= split.Texts(x.memo, y.memo, sw.memo, L" memo");
     }
     return equal;
 }
 
-bool CompareInvestment(const Transaction& a, const Transaction& b, const FieldSwitches& sw, const std::wstring& label,
-                       std::vector<std::wstring>* differences) {
+bool CompareInvestment(const Transaction& a, const Transaction& b, const FieldSwitches& sw, FieldDiffer& d) {
     bool equal = true;
     if (a.isInvestment != b.isInvestment) {
-        AddDifference(differences, label + L" investment leg", a.isInvestment ? L"present" : L"absent",
-                      b.isInvestment ? L"present" : L"absent");
+        d.Add(L" investment leg", a.isInvestment ? L"present" : L"absent", b.isInvestment ? L"present" : L"absent");
         equal = false;
     }
     if (!a.isInvestment) return equal;
     const InvestmentInfo& x = a.investment;
     const InvestmentInfo& y = b.investment;
-    equal &= CompareTrimmedTexts(x.action, y.action, true, label + L" investment action", differences);
-    equal &= CompareTrimmedTexts(x.securityName, y.securityName, sw.securityName, label + L" security", differences);
-    equal &= CompareTrimmedTexts(x.securityId, y.securityId, true, label + L" security id", differences);
-    equal &= CompareAmounts(x.unitPrice.value, y.unitPrice.value, 2, 6, label + L" price", differences);
-    equal &= CompareAmounts(x.units.value, y.units.value, 0, 6, label + L" quantity", differences);
-    equal &= CompareAmounts(x.commission.value, y.commission.value, 2, 2, label + L" commission", differences);
+    equal &= d.Texts(x.action, y.action, true, L" investment action");
+    equal &= d.Texts(x.securityName, y.securityName, sw.securityName, L" security");
+    equal &= d.Texts(x.securityId, y.securityId, true, L" security id");
+    equal &= d.Amounts(x.unitPrice.value, y.unitPrice.value, 2, 6, L" price");
+    equal &= d.Amounts(x.units.value, y.units.value, 0, 6, L" quantity");
+    equal &= d.Amounts(x.commission.value, y.commission.value, 2, 2, L" commission");
     return equal;
 }
 
-bool CompareTransactions(const Transaction& a, const Transaction& b, const FieldSwitches& sw,
-                         const std::wstring& label, std::vector<std::wstring>* differences) {
+bool CompareTransactions(const Transaction& a, const Transaction& b, const FieldSwitches& sw, FieldDiffer& d) {
     bool equal = true;
     const bool sameDate = sw.timeOfDay ? SameDateTime(a.dtPosted, b.dtPosted) : SameDay(a.dtPosted, b.dtPosted);
     if (!sameDate) {
-        AddDifference(differences, label + L" date", Int64ToText(a.dtPosted.SortKey()),
-                      Int64ToText(b.dtPosted.SortKey()));
+        d.Add(L" date", Int64ToText(a.dtPosted.SortKey()), Int64ToText(b.dtPosted.SortKey()));
         equal = false;
     }
-    equal &= CompareAmounts(a.trnAmt.value, b.trnAmt.value, 2, 6, label + L" amount", differences);
-    equal &= CompareTrimmedTexts(a.payee, b.payee, sw.payee, label + L" payee", differences);
-    equal &= CompareTrimmedTexts(a.memo, b.memo, sw.memo, label + L" memo", differences);
-    equal &= CompareTrimmedTexts(a.checkNum, b.checkNum, sw.checkNumber, label + L" check number", differences);
-    equal &= CompareTrimmedTexts(a.fitId, b.fitId, sw.fitId, label + L" FITID", differences);
-    equal &= CompareTrimmedTexts(a.category, b.category, sw.category, label + L" category", differences);
-    equal &= CompareTrimmedTexts(a.transferAccount, b.transferAccount, sw.category, label + L" transfer account",
-                                 differences);
+    equal &= d.Amounts(a.trnAmt.value, b.trnAmt.value, 2, 6, L" amount");
+    equal &= d.Texts(a.payee, b.payee, sw.payee, L" payee");
+    equal &= d.Texts(a.memo, b.memo, sw.memo, L" memo");
+    equal &= d.Texts(a.checkNum, b.checkNum, sw.checkNumber, L" check number");
+    equal &= d.Texts(a.fitId, b.fitId, sw.fitId, L" FITID");
+    equal &= d.Texts(a.category, b.category, sw.category, L" category");
+    equal &= d.Texts(a.transferAccount, b.transferAccount, sw.category, L" transfer account");
     if (sw.type && a.kind != b.kind) {
-        AddDifference(differences, label + L" type", TxnKindDisplayName(a.kind), TxnKindDisplayName(b.kind));
+        d.Add(L" type", TxnKindDisplayName(a.kind), TxnKindDisplayName(b.kind));
         equal = false;
     }
-    if (sw.clearedStatus && a.clearedStatus != b.clearedStatus) {
-        AddDifference(differences, label + L" cleared status", Int64ToText(a.clearedStatus),
-                      Int64ToText(b.clearedStatus));
-        equal = false;
-    }
-    equal &= CompareTrimmedTexts(a.curSym, b.curSym, sw.currency, label + L" currency", differences);
-    if (sw.splits) equal &= CompareSplits(a, b, sw, label, differences);
-    if (sw.investment) equal &= CompareInvestment(a, b, sw, label, differences);
+    equal &= d.Numbers(a.clearedStatus, b.clearedStatus, sw.clearedStatus, L" cleared status");
+    equal &= d.Texts(a.curSym, b.curSym, sw.currency, L" currency");
+    if (sw.splits) equal &= CompareSplits(a, b, sw, d);
+    if (sw.investment) equal &= CompareInvestment(a, b, sw, d);
     return equal;
 }
 
@@ -148,8 +178,10 @@ bool CompareStatementSets(const StatementSet& first, const StatementSet& second,
                           AmountText(b.ledgerBalance.amount.value, 2, 2));
             equal = false;
         }
-        for (std::size_t j = 0; j < a.transactions.size(); ++j)
-            equal &= CompareTransactions(a.transactions[j], b.transactions[j], sw, TransactionLabel(k, j), differences);
+        for (std::size_t j = 0; j < a.transactions.size(); ++j) {
+            FieldDiffer d(differences, k, j);
+            equal &= CompareTransactions(a.transactions[j], b.transactions[j], sw, d);
+        }
     }
     return equal;
 }
@@ -169,8 +201,7 @@ SetComparison CompareStatementSets(const StatementSet& first, const StatementSet
 bool CompareTrimmedTexts(std::wstring_view first, std::wstring_view second, bool enabled, const std::wstring& label,
                          std::vector<std::wstring>* differences) {
     if (!enabled) return true;
-    const std::wstring a = Trim(first);
-    const std::wstring b = Trim(second);
+    const std::wstring_view a = TrimmedView(first), b = TrimmedView(second);
     if (a == b) return true;
     AddDifference(differences, label, a, b);
     return false;
