@@ -46,7 +46,23 @@ std::string ConfigHome() {
     return {};
 }
 
-void AppendUtf8(std::string& out, char32_t cp) { out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(cp))); }
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
 
 void AppendUnitEscape(std::string& out, char16_t u) {
     static const char hex[] = "0123456789abcdef";
@@ -56,8 +72,7 @@ void AppendUnitEscape(std::string& out, char16_t u) {
 
 // Text of UTF-16 units with backslash escapes for controls, backslashes and
 // lone surrogates, so that one value stays on one line and round-trips exactly.
-std::string EscapeUnits(std::u16string_view units) {
-    std::string out;
+void AppendEscaped(std::string& out, std::u16string_view units) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t u = units[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
@@ -81,7 +96,6 @@ std::string EscapeUnits(std::u16string_view units) {
             AppendUtf8(out, u);
         }
     }
-    return out;
 }
 
 bool HexDigit(char c, unsigned& v) {
@@ -95,7 +109,13 @@ bool HexDigit(char c, unsigned& v) {
 bool UnescapeUnits(std::string_view text, std::u16string& units) {
     units.clear();
     std::size_t run = 0;
-    auto flush = [&](std::size_t end) { units += WideToUtf16(Utf8ToWide(text.substr(run, end - run))); };
+    auto flush = [&](std::size_t end) {
+        const std::string_view part = text.substr(run, end - run);
+        bool ascii = true;
+        for (char c : part) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) units.append(part.begin(), part.end());
+        else units += WideToUtf16(Utf8ToWide(part));
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') continue;
         flush(i);
@@ -240,12 +260,13 @@ std::string CurrentUserKeyFile(std::wstring_view subKey) {
 std::string RegistryKey::Serialize(const RegValueMap& values) {
     static const char hex[] = "0123456789abcdef";
     std::string out = kHeader;
+    out.reserve(64 * values.size() + out.size());
     for (const auto& [name, value] : values) {
-        out += EscapeUnits(WideToUtf16(name));
+        AppendEscaped(out, WideToUtf16(name));
         switch (value.type) {
             case RegType::String:
                 out += "\tstring\t";
-                out += EscapeUnits(StringUnits(value.bytes));
+                AppendEscaped(out, StringUnits(value.bytes));
                 break;
             case RegType::Dword: {
                 std::uint32_t v = 0;

@@ -227,14 +227,25 @@ TEST_F(Store, SavesKeepValuesThatOthersWroteSinceOpening) {
 
 constexpr int kSaves = 200;
 
-void SaveMany(const std::string& file, const std::wstring& who) {
+// Saves its own counter 200 times, each time in a fresh read-modify-write. It
+// is the only writer of that value, so reading back anything but its last
+// count means another writer's save lost it. Returns the number of losses.
+int SaveMany(const std::string& file, const std::wstring& who) {
+    int lost = 0;
     for (int i = 0; i < kSaves; ++i) {
         RegistryKey key;
-        if (key.Open(file) != RegistryKey::Status::Ok) continue;
-        key.SetDword(who + L"." + std::to_wstring(i), static_cast<std::uint32_t>(i));
-        key.SetString(who, std::to_wstring(i));
-        key.Flush();
+        if (key.Open(file) != RegistryKey::Status::Ok) {
+            ++lost;
+            continue;
+        }
+        std::uint32_t last = 0;
+        std::size_t size = sizeof last;
+        const bool found = key.QueryValue(who, &last, size);
+        if (i == 0 ? found : (!found || last != static_cast<std::uint32_t>(i - 1))) ++lost;
+        key.SetDword(who, static_cast<std::uint32_t>(i));
+        if (!key.Flush()) ++lost;
     }
+    return lost;
 }
 
 TEST_F(Store, TwoProcessesAndTwoThreadsLoseNothing) {
@@ -245,27 +256,22 @@ TEST_F(Store, TwoProcessesAndTwoThreadsLoseNothing) {
     // The child is forked while this process has one thread; it only saves.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        SaveMany(file, L"process");
-        _exit(0);
-    }
-    std::thread window(SaveMany, file, L"window");
-    std::thread worker(SaveMany, file, L"worker");
+    if (child == 0) _exit(SaveMany(file, L"process") == 0 ? 0 : 1);
+    int windowLost = 0, workerLost = 0;
+    std::thread window([&] { windowLost = SaveMany(file, L"window"); });
+    std::thread worker([&] { workerLost = SaveMany(file, L"worker"); });
     window.join();
     worker.join();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process lost values";
+    EXPECT_EQ(windowLost, 0);
+    EXPECT_EQ(workerLost, 0);
 
     RegistryKey key;
     ASSERT_EQ(key.Open(file), RegistryKey::Status::Ok);
-    int lost = 0;
-    for (const wchar_t* who : {L"process", L"window", L"worker"}) {
-        EXPECT_EQ(QueryString(key, who), std::to_wstring(kSaves - 1));
-        for (int i = 0; i < kSaves; ++i)
-            if (QueryDword(key, std::wstring(who) + L"." + std::to_wstring(i)) != static_cast<std::uint32_t>(i)) ++lost;
-    }
-    EXPECT_EQ(lost, 0);
+    for (const wchar_t* who : {L"process", L"window", L"worker"})
+        EXPECT_EQ(QueryDword(key, who), static_cast<std::uint32_t>(kSaves - 1)) << testing::PrintToString(std::wstring(who));
     EXPECT_FALSE(Exists(file + ".bad"));
     EXPECT_FALSE(Exists(file + ".tmp"));
 }
