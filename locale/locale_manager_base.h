@@ -51,7 +51,6 @@ public:
     std::wstring GetLanguageFilePath() const;
     // The installed languages in code order.
     LanguageList GetLanguages() const;
-    const std::wstring& GetProgramFolder() const { return m_programFolder; }
 
     // The address rewritten for the language's localised site, or unchanged.
     static std::wstring LocalizeSiteUrl(std::wstring_view address, std::wstring_view displayName);

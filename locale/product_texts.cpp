@@ -189,7 +189,7 @@ constexpr TextEntry kProductTexts[] = {
     {L"SIZE", L"Size"},
     {L"SKIP", L"Skip"},
     {L"STATIC_LANGUAGE", L"Language"},
-    {L"SUPPORT_EMAIL", L"support@kestovan.com"},
+    {L"SUPPORT_EMAIL", OSTRILLA_SUPPORT_EMAIL},
     {L"TAB_CONVERT", L"Convert"},
     {L"TARGET_FILE_SIZE", L"Target size, KB"},
     {L"TEXT_WATERMARK", L"Text Watermark"},
