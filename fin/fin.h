@@ -5,6 +5,7 @@
 #include "fin/codepage.h"
 #include "fin/date.h"
 #include "fin/file_io.h"
+#include "fin/file_routines.h"
 #include "fin/model.h"
 #include "fin/reader.h"
 #include "fin/text.h"

@@ -1,0 +1,39 @@
+#include "fin/file_io.h"
+
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/utf.h"
+
+namespace fin {
+
+bool ReadWholeFile(const std::wstring& path, std::string& bytes, std::wstring& error) {
+    switch (platform::ReadFile(platform::ToNativePath(path), bytes, kMaxInputBytes)) {
+        case platform::ReadResult::Ok: return true;
+        case platform::ReadResult::CannotOpen:
+        case platform::ReadResult::NotRegular: error = L"Cannot open file: " + path; break;
+        case platform::ReadResult::CannotStat: error = L"Cannot read the size of: " + path; break;
+        case platform::ReadResult::TooLarge: error = L"File is too large to process (over 512 MB): " + path; break;
+        case platform::ReadResult::ReadError: error = L"Read error in: " + path; break;
+    }
+    return false;
+}
+
+bool WriteFileAtomic(const std::wstring& path, const std::string& bytes, std::wstring& error) {
+    switch (platform::WriteFileAtomic(platform::ToNativePath(path), bytes)) {
+        case platform::WriteResult::Ok: return true;
+        case platform::WriteResult::CannotCreate: error = L"Cannot create file: " + path; break;
+        case platform::WriteResult::WriteError: error = L"Write error in: " + path; break;
+        case platform::WriteResult::CannotReplace: error = L"Cannot replace the output file: " + path; break;
+    }
+    return false;
+}
+
+bool WriteUtf8File(const std::wstring& path, const std::wstring& text, bool byteOrderMark, std::wstring& error) {
+    // The conversion cannot fail: a value that is no Unicode scalar becomes U+FFFD.
+    std::string bytes;
+    if (byteOrderMark) bytes = "\xEF\xBB\xBF";
+    bytes += platform::WideToUtf8(text);
+    return WriteFileAtomic(path, bytes, error);
+}
+
+}  // namespace fin
