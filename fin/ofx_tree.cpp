@@ -1,0 +1,111 @@
+// Lookups in the element tree and the arena's text encoding.
+#include "fin/ofx_tree.h"
+
+#include "fin/text.h"
+
+namespace fin::ofx {
+
+void AppendArenaText(std::string& arena, std::wstring_view text) {
+    for (wchar_t wc : text) {
+        std::uint32_t c = static_cast<std::uint32_t>(wc);
+        if (c < 0x80) {
+            arena.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c > 0x1FFFFF) c = 0xFFFD;
+        if (c < 0x800) {
+            arena.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            arena.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            arena.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            arena.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            arena.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            arena.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        }
+        arena.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+void DecodeArenaText(std::string_view bytes, std::wstring& out) {
+    std::size_t count = 0;
+    for (char b : bytes) count += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    const std::size_t start = out.size();
+    out.resize(start + count);
+    wchar_t* dst = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        std::uint32_t c = *p++;
+        int more = 0;
+        if (c >= 0x80 && c < 0xC0) continue;  // never written; skipped so the count above holds
+        if (c >= 0xF0) {
+            c &= 0x07;
+            more = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            more = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            more = 1;
+        }
+        for (; more > 0 && p < end && (*p & 0xC0) == 0x80; --more) c = (c << 6) | (*p++ & 0x3F);
+        *dst++ = static_cast<wchar_t>(c);
+    }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
+}
+
+std::int32_t FindChild(const Tree& tree, std::int32_t node, std::int32_t tag) {
+    if (!tree.Valid(node)) return -1;
+    for (std::int32_t c = tree.nodes[node].firstChild; c >= 0; c = tree.nodes[c].nextSibling)
+        if (tree.nodes[c].tag == tag) return c;
+    return -1;
+}
+
+std::int32_t FindChild(const Tree& tree, std::int32_t node, std::wstring_view tag) {
+    const std::int32_t id = tree.tags.Find(tag);
+    return id < 0 ? -1 : FindChild(tree, node, id);
+}
+
+std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::int32_t tag, int depth) {
+    if (!tree.Valid(node) || depth < 0) return -1;
+    const std::int32_t direct = FindChild(tree, node, tag);
+    if (direct >= 0 || depth == 0) return direct;
+    for (std::int32_t c = tree.nodes[node].firstChild; c >= 0; c = tree.nodes[c].nextSibling) {
+        const std::int32_t hit = FindDescendant(tree, c, tag, depth - 1);
+        if (hit >= 0) return hit;
+    }
+    return -1;
+}
+
+std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::wstring_view tag, int depth) {
+    const std::int32_t id = tree.tags.Find(tag);
+    return id < 0 ? -1 : FindDescendant(tree, node, id, depth);
+}
+
+std::wstring NodeText(const Tree& tree, std::int32_t node) {
+    std::wstring out;
+    if (!tree.Valid(node)) return out;
+    const Node& n = tree.nodes[node];
+    const std::string_view arena(tree.arena);
+    if (n.textLength & kSegmented) {
+        for (std::int32_t s = static_cast<std::int32_t>(n.textOffset); s >= 0; s = tree.segments[s].next)
+            DecodeArenaText(arena.substr(tree.segments[s].offset, tree.segments[s].length), out);
+    } else if (n.textLength > 0) {
+        DecodeArenaText(arena.substr(n.textOffset, n.textLength), out);
+    }
+    // The runs were trimmed when stored; only a decoded entity can leave white space at an end.
+    std::size_t b = 0, e = out.size();
+    while (b < e && IsWhite(out[b])) ++b;
+    while (e > b && IsWhite(out[e - 1])) --e;
+    if (b > 0 || e < out.size()) out = out.substr(b, e - b);
+    return out;
+}
+
+std::int32_t SubtreeEnd(const Tree& tree, std::int32_t node) {
+    for (std::int32_t n = node; tree.Valid(n); n = tree.nodes[n].parent)
+        if (tree.nodes[n].nextSibling >= 0) return tree.nodes[n].nextSibling;
+    return tree.Size();
+}
+
+}  // namespace fin::ofx

@@ -1,0 +1,260 @@
+// Builds the element tree in one pass over the decoded text.
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "fin/ofx_tree.h"
+#include "fin/text.h"
+
+namespace fin::ofx {
+
+namespace {
+
+// Longer texts are never handed over (the reader refuses inputs above 512 MiB);
+// the bound keeps every arena offset within 32 bits.
+constexpr std::size_t kMaxTreeText = std::size_t(1) << 29;
+
+bool IsTagSpace(wchar_t c) { return c == L'\t' || c == L'\n' || c == 0x0B || c == 0x0C || c == L'\r' || c == L' '; }
+
+// A "<" opens markup only before a letter, "_", "/", "!" or "?"; otherwise it is
+// text ("A < B" in a memo).
+bool OpensMarkup(wchar_t c) {
+    if ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z')) return true;
+    if (c == L'/' || c == L'!' || c == L'?' || c == L'_') return true;
+    return c >= 0x80 && IsLetter(c);
+}
+
+std::int32_t ClampLine(std::int64_t line) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(line, std::numeric_limits<std::int32_t>::max()));
+}
+
+struct OpenEntry {
+    std::int32_t node = 0;
+    std::int32_t lastChild = -1;
+    std::int32_t lastSegment = -1;
+    bool hasText = false;
+    bool dataTag = false;
+};
+
+class TreeBuilder {
+public:
+    TreeBuilder(std::wstring_view text, Tree& tree, TreeRepairs& repairs)
+        : text_(text.substr(0, kMaxTreeText)), tree_(tree), repairs_(repairs) {}
+
+    void Run();
+
+private:
+    std::size_t FindMarkup(std::size_t from) const;
+    void AddText(std::size_t begin, std::size_t end);
+    void AppendToTop(std::size_t arenaBegin);
+    std::size_t SkipUntil(std::size_t lt, std::size_t from, std::wstring_view terminator);
+    std::size_t Tag(std::size_t lt);
+    void StartTag(std::int32_t tag, std::int32_t line, bool selfClosing);
+    void CloseTag(std::int32_t tag, std::int32_t line);
+    void Pop();
+    void Repair(std::int64_t& counter, std::int32_t line);
+    void CountLines(std::size_t begin, std::size_t end) {
+        line_ += std::count(text_.begin() + begin, text_.begin() + end, L'\n');
+    }
+
+    std::wstring_view text_;
+    Tree& tree_;
+    TreeRepairs& repairs_;
+    std::int64_t line_ = 1;
+    std::array<OpenEntry, kMaxDepth> stack_{};
+    int depth_ = 1;                       // entries in use; entry 0 is the root
+    std::vector<std::int32_t> openCount_;  // open entries per tag id, the root not counted
+};
+
+void TreeBuilder::Run() {
+    tree_.nodes.clear();
+    tree_.arena.clear();
+    tree_.segments.clear();
+    tree_.tags = TagTable();
+    repairs_ = TreeRepairs{};
+    tree_.nodes.reserve(std::min<std::size_t>(text_.size() / 16 + 16, std::size_t(1) << 26));
+    tree_.arena.reserve(text_.size() / 2);
+    tree_.nodes.push_back(Node{});
+    openCount_.assign(tree_.tags.Size(), 0);
+
+    std::size_t pos = 0;
+    while (pos < text_.size()) {
+        const std::size_t lt = FindMarkup(pos);
+        AddText(pos, lt);
+        if (lt == text_.size()) break;
+        const std::wstring_view rest = text_.substr(lt);
+        if (rest.starts_with(L"<?")) {
+            pos = SkipUntil(lt, lt + 2, L"?>");
+        } else if (rest.starts_with(L"<!--")) {
+            pos = SkipUntil(lt, lt + 4, L"-->");
+        } else if (rest.starts_with(L"<!")) {
+            pos = SkipUntil(lt, lt + 2, L">");
+        } else {
+            pos = Tag(lt);
+        }
+    }
+    // Aggregates still open; data tags and elements with text are leaves that SGML never closes.
+    for (int i = 1; i < depth_; ++i)
+        if (!stack_[i].hasText && !stack_[i].dataTag) ++repairs_.unclosedAtEnd;
+}
+
+std::size_t TreeBuilder::FindMarkup(std::size_t from) const {
+    for (;;) {
+        const std::size_t lt = text_.find(L'<', from);
+        if (lt == std::wstring_view::npos) return text_.size();
+        if (lt + 1 < text_.size() && OpensMarkup(text_[lt + 1])) return lt;
+        from = lt + 1;
+    }
+}
+
+// Character data between tags: trimmed, entity-decoded and appended to the
+// innermost open element; data outside every element is dropped.
+void TreeBuilder::AddText(std::size_t begin, std::size_t end) {
+    if (depth_ > 1) {
+        std::size_t b = begin, e = end;
+        while (b < e && IsWhite(text_[b])) ++b;
+        while (e > b && IsWhite(text_[e - 1])) --e;
+        if (b < e) {
+            const std::wstring_view run = text_.substr(b, e - b);
+            const std::size_t arenaBegin = tree_.arena.size();
+            if (run.find(L'&') == std::wstring_view::npos) {
+                AppendArenaText(tree_.arena, run);
+            } else {
+                AppendArenaText(tree_.arena, DecodeEntities(run));
+            }
+            stack_[depth_ - 1].hasText = true;
+            AppendToTop(arenaBegin);
+        }
+    }
+    CountLines(begin, end);
+}
+
+// Joins the arena bytes from arenaBegin to the text of the element on top.
+// Consecutive runs stay one piece; a run after other elements' texts becomes a
+// further segment, so joining never copies a text again.
+void TreeBuilder::AppendToTop(std::size_t arenaBegin) {
+    const auto begin = static_cast<std::uint32_t>(arenaBegin);
+    const auto length = static_cast<std::uint32_t>(tree_.arena.size() - arenaBegin);
+    if (length == 0) return;
+    OpenEntry& top = stack_[depth_ - 1];
+    Node& node = tree_.nodes[top.node];
+    if (node.textLength == 0) {
+        node.textOffset = begin;
+        node.textLength = length;
+        return;
+    }
+    if (!(node.textLength & kSegmented)) {
+        if (node.textOffset + node.textLength == begin) {
+            node.textLength += length;
+            return;
+        }
+        tree_.segments.push_back(TextSegment{node.textOffset, node.textLength, -1});
+        top.lastSegment = static_cast<std::int32_t>(tree_.segments.size() - 1);
+        node.textOffset = static_cast<std::uint32_t>(top.lastSegment);
+        node.textLength = kSegmented;
+    }
+    TextSegment& last = tree_.segments[top.lastSegment];
+    if (last.offset + last.length == begin) {
+        last.length += length;
+        return;
+    }
+    tree_.segments.push_back(TextSegment{begin, length, -1});
+    const auto added = static_cast<std::int32_t>(tree_.segments.size() - 1);
+    tree_.segments[top.lastSegment].next = added;
+    top.lastSegment = added;
+}
+
+// Skips processing instructions, comments and declarations; without their end
+// the rest of the text goes.
+std::size_t TreeBuilder::SkipUntil(std::size_t lt, std::size_t from, std::wstring_view terminator) {
+    std::size_t end = text_.find(terminator, std::min(from, text_.size()));
+    end = (end == std::wstring_view::npos) ? text_.size() : end + terminator.size();
+    CountLines(lt, end);
+    return end;
+}
+
+std::size_t TreeBuilder::Tag(std::size_t lt) {
+    const std::int32_t line = ClampLine(line_);
+    const bool closing = text_[lt + 1] == L'/';
+    const std::size_t nameBegin = lt + (closing ? 2 : 1);
+    std::size_t nameEnd = nameBegin;
+    while (nameEnd < text_.size() && text_[nameEnd] != L'>' && text_[nameEnd] != L'/' && !IsTagSpace(text_[nameEnd]))
+        ++nameEnd;
+    std::size_t gt = text_.find(L'>', nameEnd);
+    const std::size_t end = (gt == std::wstring_view::npos) ? text_.size() : gt + 1;
+    bool selfClosing = false;
+    if (gt != std::wstring_view::npos && !closing) {
+        std::size_t k = gt;
+        while (k > nameEnd && IsTagSpace(text_[k - 1])) --k;
+        selfClosing = k > nameEnd && text_[k - 1] == L'/';
+    }
+    CountLines(lt, end);
+    if (nameEnd == nameBegin) return end;
+    const std::int32_t tag = tree_.tags.Intern(text_.substr(nameBegin, nameEnd - nameBegin));
+    if (tag >= static_cast<std::int32_t>(openCount_.size())) openCount_.resize(tag + 1, 0);
+    if (closing) {
+        CloseTag(tag, line);
+    } else {
+        StartTag(tag, line, selfClosing);
+    }
+    return end;
+}
+
+void TreeBuilder::Pop() {
+    --depth_;
+    --openCount_[tree_.nodes[stack_[depth_].node].tag];
+}
+
+void TreeBuilder::Repair(std::int64_t& counter, std::int32_t line) {
+    ++counter;
+    if (repairs_.firstRepairLine == 0) repairs_.firstRepairLine = line;
+}
+
+void TreeBuilder::StartTag(std::int32_t tag, std::int32_t line, bool selfClosing) {
+    // An open leaf (a data tag, or an element that received text) ends here.
+    if (depth_ > 1 && (stack_[depth_ - 1].hasText || stack_[depth_ - 1].dataTag)) Pop();
+    OpenEntry& parent = stack_[depth_ - 1];
+    const auto index = static_cast<std::int32_t>(tree_.nodes.size());
+    Node node;
+    node.tag = tag;
+    node.parent = parent.node;
+    node.line = line;
+    tree_.nodes.push_back(node);
+    if (parent.lastChild < 0) {
+        tree_.nodes[parent.node].firstChild = index;
+    } else {
+        tree_.nodes[parent.lastChild].nextSibling = index;
+    }
+    parent.lastChild = index;
+    if (selfClosing) return;
+    if (depth_ >= kMaxDepth) {
+        // Kept as a leaf of the element on top, which receives what follows.
+        Repair(repairs_.refusedForDepth, line);
+        return;
+    }
+    stack_[depth_] = OpenEntry{index, -1, -1, false, IsDataTag(tag)};
+    ++depth_;
+    ++openCount_[tag];
+}
+
+void TreeBuilder::CloseTag(std::int32_t tag, std::int32_t line) {
+    if (openCount_[tag] == 0) {
+        Repair(repairs_.unmatchedCloses, line);
+        return;
+    }
+    // The count says a match is open; everything above it closes with it.
+    while (tree_.nodes[stack_[depth_ - 1].node].tag != tag) {
+        const OpenEntry& top = stack_[depth_ - 1];
+        if (!top.hasText && !top.dataTag) Repair(repairs_.closedByOuter, line);
+        Pop();
+    }
+    Pop();
+}
+
+}  // namespace
+
+void BuildTree(std::wstring_view text, Tree& tree, TreeRepairs& repairs) {
+    TreeBuilder(text, tree, repairs).Run();
+}
+
+}  // namespace fin::ofx
