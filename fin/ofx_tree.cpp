@@ -87,13 +87,7 @@ std::wstring NodeText(const Tree& tree, std::int32_t node) {
     std::wstring out;
     if (!tree.Valid(node)) return out;
     const Node& n = tree.nodes[node];
-    const std::string_view arena(tree.arena);
-    if (n.textLength & kSegmented) {
-        for (std::int32_t s = static_cast<std::int32_t>(n.textOffset); s >= 0; s = tree.segments[s].next)
-            DecodeArenaText(arena.substr(tree.segments[s].offset, tree.segments[s].length), out);
-    } else if (n.textLength > 0) {
-        DecodeArenaText(arena.substr(n.textOffset, n.textLength), out);
-    }
+    DecodeArenaText(std::string_view(tree.arena).substr(n.textOffset, n.textLength), out);
     // The runs were trimmed when stored; only a decoded entity can leave white space at an end.
     std::size_t b = 0, e = out.size();
     while (b < e && IsWhite(out[b])) ++b;

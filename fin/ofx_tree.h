@@ -26,23 +26,14 @@ struct Node {
     std::int32_t firstChild = -1;   // children in document order: firstChild, then nextSibling
     std::int32_t nextSibling = -1;
     std::int32_t line = 1;          // line of the "<" that opened the element
-    std::uint32_t textOffset = 0;   // arena offset, or the first segment when segmented
-    std::uint32_t textLength = 0;   // bytes; kSegmented marks a text made of several pieces
-};
-constexpr std::uint32_t kSegmented = 0x80000000u;
-
-// One piece of a text that other texts interrupted in the arena.
-struct TextSegment {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    std::int32_t next = -1;
+    std::uint32_t textOffset = 0;   // the element's text: bytes in the tree's arena
+    std::uint32_t textLength = 0;
 };
 
 struct Tree {
     std::vector<Node> nodes;
     TagTable tags;
     std::string arena;
-    std::vector<TextSegment> segments;
 
     std::int32_t Size() const { return static_cast<std::int32_t>(nodes.size()); }
     bool Valid(std::int32_t node) const { return node >= 0 && node < Size(); }

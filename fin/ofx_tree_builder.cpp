@@ -31,7 +31,6 @@ std::int32_t ClampLine(std::int64_t line) {
 struct OpenEntry {
     std::int32_t node = 0;
     std::int32_t lastChild = -1;
-    std::int32_t lastSegment = -1;
     bool hasText = false;
     bool dataTag = false;
 };
@@ -69,7 +68,6 @@ private:
 void TreeBuilder::Run() {
     tree_.nodes.clear();
     tree_.arena.clear();
-    tree_.segments.clear();
     tree_.tags = TagTable();
     repairs_ = TreeRepairs{};
     tree_.nodes.reserve(std::min<std::size_t>(text_.size() / 16 + 16, std::size_t(1) << 26));
@@ -129,39 +127,14 @@ void TreeBuilder::AddText(std::size_t begin, std::size_t end) {
     CountLines(begin, end);
 }
 
-// Joins the arena bytes from arenaBegin to the text of the element on top.
-// Consecutive runs stay one piece; a run after other elements' texts becomes a
-// further segment, so joining never copies a text again.
+// An element's runs are adjacent in the arena: it can receive text only while
+// it is on top, and once it has text the next start tag closes it, so no other
+// element writes between two of its runs (comments, instructions and stray
+// closing tags may separate them in the file).
 void TreeBuilder::AppendToTop(std::size_t arenaBegin) {
-    const auto begin = static_cast<std::uint32_t>(arenaBegin);
-    const auto length = static_cast<std::uint32_t>(tree_.arena.size() - arenaBegin);
-    if (length == 0) return;
-    OpenEntry& top = stack_[depth_ - 1];
-    Node& node = tree_.nodes[top.node];
-    if (node.textLength == 0) {
-        node.textOffset = begin;
-        node.textLength = length;
-        return;
-    }
-    if (!(node.textLength & kSegmented)) {
-        if (node.textOffset + node.textLength == begin) {
-            node.textLength += length;
-            return;
-        }
-        tree_.segments.push_back(TextSegment{node.textOffset, node.textLength, -1});
-        top.lastSegment = static_cast<std::int32_t>(tree_.segments.size() - 1);
-        node.textOffset = static_cast<std::uint32_t>(top.lastSegment);
-        node.textLength = kSegmented;
-    }
-    TextSegment& last = tree_.segments[top.lastSegment];
-    if (last.offset + last.length == begin) {
-        last.length += length;
-        return;
-    }
-    tree_.segments.push_back(TextSegment{begin, length, -1});
-    const auto added = static_cast<std::int32_t>(tree_.segments.size() - 1);
-    tree_.segments[top.lastSegment].next = added;
-    top.lastSegment = added;
+    Node& node = tree_.nodes[stack_[depth_ - 1].node];
+    if (node.textLength == 0) node.textOffset = static_cast<std::uint32_t>(arenaBegin);
+    node.textLength += static_cast<std::uint32_t>(tree_.arena.size() - arenaBegin);
 }
 
 // Skips processing instructions, comments and declarations; without their end
@@ -232,7 +205,7 @@ void TreeBuilder::StartTag(std::int32_t tag, std::int32_t line, bool selfClosing
         Repair(repairs_.refusedForDepth, line);
         return;
     }
-    stack_[depth_] = OpenEntry{index, -1, -1, false, IsDataTag(tag)};
+    stack_[depth_] = OpenEntry{index, -1, false, IsDataTag(tag)};
     ++depth_;
     ++openCount_[tag];
 }
