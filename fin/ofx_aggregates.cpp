@@ -2,6 +2,7 @@
 #include "fin/ofx_aggregates.h"
 
 #include "fin/ofx_child_slots.h"
+#include "fin/ofx_memory.h"
 #include "fin/text.h"
 
 namespace fin::ofx {
@@ -23,7 +24,9 @@ std::size_t CountStmtTrn(const Tree& tree, std::int32_t node) {
 void ReserveTransactions(const ReadContext& context, Statement& statement, std::size_t wanted) {
     const std::int32_t limit = context.options.transactionLimit;
     if (limit > 0) wanted = std::min<std::size_t>(wanted, std::size_t(std::max(0, limit - context.transactionsRead)));
-    statement.transactions.reserve(statement.transactions.size() + wanted);
+    auto& list = statement.transactions;
+    list.reserve(list.size() + wanted);
+    AdviseHugePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(Transaction));
 }
 
 }  // namespace

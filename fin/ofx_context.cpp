@@ -44,18 +44,18 @@ bool TransactionAllowed(ReadContext& context) {
 }
 
 DateTime ReadDate(const ReadContext& context, const Tree& tree, std::int32_t node) {
-    const std::wstring text = NodeText(tree, node);
-    return text.empty() ? DateTime{} : ParseDate(text, context.options.dateOrder);
+    NodeTextInto(tree, node, context.scratch);
+    return context.scratch.empty() ? DateTime{} : ParseDate(context.scratch, context.options.dateOrder);
 }
 
 Amount ReadAmount(const ReadContext& context, const Tree& tree, std::int32_t node) {
-    const std::wstring text = NodeText(tree, node);
-    return text.empty() ? Amount{} : ParseAmount(text, context.amounts);
+    NodeTextInto(tree, node, context.scratch);
+    return context.scratch.empty() ? Amount{} : ParseAmount(context.scratch, context.amounts);
 }
 
 Amount ReadRate(const ReadContext& context, const Tree& tree, std::int32_t node) {
-    const std::wstring text = NodeText(tree, node);
-    return text.empty() ? Amount{} : ParseAmount(text, context.rates);
+    NodeTextInto(tree, node, context.scratch);
+    return context.scratch.empty() ? Amount{} : ParseAmount(context.scratch, context.rates);
 }
 
 }  // namespace fin::ofx

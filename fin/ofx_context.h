@@ -24,6 +24,7 @@ struct ReadContext {
     bool suppressedNoteGiven = false;
     std::int32_t transactionsRead = 0;
     bool limitNoteGiven = false;
+    mutable std::wstring scratch;  // the text of a date or an amount on its way to the parser
 };
 
 // Adds a note within the note limit; the first note over it becomes the

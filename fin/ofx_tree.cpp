@@ -6,35 +6,50 @@
 namespace fin::ofx {
 
 void AppendArenaText(std::string& arena, std::wstring_view text) {
+    // Sized once for the worst case (four bytes a character), written through a
+    // pointer, then cut to what was written.
+    const std::size_t start = arena.size();
+    arena.resize(start + 4 * text.size());
+    char* dst = arena.data() + start;
     for (wchar_t wc : text) {
         std::uint32_t c = static_cast<std::uint32_t>(wc);
         if (c < 0x80) {
-            arena.push_back(static_cast<char>(c));
+            *dst++ = static_cast<char>(c);
             continue;
         }
         if (c > 0x1FFFFF) c = 0xFFFD;
         if (c < 0x800) {
-            arena.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            *dst++ = static_cast<char>(0xC0 | (c >> 6));
         } else if (c < 0x10000) {
-            arena.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            arena.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            *dst++ = static_cast<char>(0xE0 | (c >> 12));
+            *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         } else {
-            arena.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            arena.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            arena.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            *dst++ = static_cast<char>(0xF0 | (c >> 18));
+            *dst++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         }
-        arena.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *dst++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    arena.resize(static_cast<std::size_t>(dst - arena.data()));
 }
 
 void DecodeArenaText(std::string_view bytes, std::wstring& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    unsigned char any = 0;
+    for (const auto* q = p; q < end; ++q) any |= *q;
+    if (any < 0x80) {  // ASCII: one character a byte
+        const std::size_t start = out.size();
+        out.resize(start + bytes.size());
+        wchar_t* dst = out.data() + start;
+        for (const auto* q = p; q < end; ++q) *dst++ = static_cast<wchar_t>(*q);
+        return;
+    }
     std::size_t count = 0;
-    for (char b : bytes) count += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    for (const auto* q = p; q < end; ++q) count += (*q & 0xC0) != 0x80;
     const std::size_t start = out.size();
     out.resize(start + count);
     wchar_t* dst = out.data() + start;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
     while (p < end) {
         std::uint32_t c = *p++;
         int more = 0;
@@ -83,16 +98,22 @@ std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::wstring_vi
     return id < 0 ? -1 : FindDescendant(tree, node, id, depth);
 }
 
-std::wstring NodeText(const Tree& tree, std::int32_t node) {
-    std::wstring out;
-    if (!tree.Valid(node)) return out;
+void NodeTextInto(const Tree& tree, std::int32_t node, std::wstring& out) {
+    out.clear();
+    if (!tree.Valid(node)) return;
     const Node& n = tree.nodes[node];
     DecodeArenaText(std::string_view(tree.arena).substr(n.textOffset, n.textLength), out);
     // The runs were trimmed when stored; only a decoded entity can leave white space at an end.
     std::size_t b = 0, e = out.size();
     while (b < e && IsWhite(out[b])) ++b;
     while (e > b && IsWhite(out[e - 1])) --e;
-    if (b > 0 || e < out.size()) out = out.substr(b, e - b);
+    if (e < out.size()) out.erase(e);
+    if (b > 0) out.erase(0, b);
+}
+
+std::wstring NodeText(const Tree& tree, std::int32_t node) {
+    std::wstring out;
+    NodeTextInto(tree, node, out);
     return out;
 }
 

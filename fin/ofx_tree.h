@@ -62,6 +62,8 @@ std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::int32_t ta
 std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::wstring_view tag, int depth);
 // The node's own text, trimmed; empty for a node outside the tree.
 std::wstring NodeText(const Tree& tree, std::int32_t node);
+// The same into a buffer the caller reuses.
+void NodeTextInto(const Tree& tree, std::int32_t node, std::wstring& out);
 // One past the last node of the node's subtree (subtrees are index ranges).
 std::int32_t SubtreeEnd(const Tree& tree, std::int32_t node);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "fin/ofx_memory.h"
 #include "fin/ofx_tree.h"
 #include "fin/text.h"
 
@@ -13,6 +14,11 @@ namespace {
 // Longer texts are never handed over (the reader refuses inputs above 512 MiB);
 // the bound keeps every arena offset within 32 bits.
 constexpr std::size_t kMaxTreeText = std::size_t(1) << 29;
+
+// The white space of fin::Trim, inline for the hot loop.
+inline bool IsTrimWhite(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == 0x00A0 || c == 0x202F || c == 0xFEFF;
+}
 
 bool IsTagSpace(wchar_t c) { return c == L'\t' || c == L'\n' || c == 0x0B || c == 0x0C || c == L'\r' || c == L' '; }
 
@@ -43,8 +49,8 @@ public:
     void Run();
 
 private:
-    std::size_t FindMarkup(std::size_t from) const;
-    void AddText(std::size_t begin, std::size_t end);
+    std::size_t ScanText(std::size_t from, bool& ampersand);
+    void AddText(std::size_t begin, std::size_t end, bool ampersand);
     void AppendToTop(std::size_t arenaBegin);
     std::size_t SkipUntil(std::size_t lt, std::size_t from, std::wstring_view terminator);
     std::size_t Tag(std::size_t lt);
@@ -72,20 +78,23 @@ void TreeBuilder::Run() {
     repairs_ = TreeRepairs{};
     tree_.nodes.reserve(std::min<std::size_t>(text_.size() / 16 + 16, std::size_t(1) << 26));
     tree_.arena.reserve(text_.size() / 2);
+    AdviseHugePages(tree_.nodes.data(), tree_.nodes.capacity() * sizeof(Node));
+    AdviseHugePages(tree_.arena.data(), tree_.arena.capacity());
     tree_.nodes.push_back(Node{});
     openCount_.assign(tree_.tags.Size(), 0);
 
     std::size_t pos = 0;
     while (pos < text_.size()) {
-        const std::size_t lt = FindMarkup(pos);
-        AddText(pos, lt);
+        bool ampersand = false;
+        const std::size_t lt = ScanText(pos, ampersand);
+        AddText(pos, lt, ampersand);
         if (lt == text_.size()) break;
-        const std::wstring_view rest = text_.substr(lt);
-        if (rest.starts_with(L"<?")) {
+        const wchar_t next = text_[lt + 1];  // ScanText saw it
+        if (next == L'?') {
             pos = SkipUntil(lt, lt + 2, L"?>");
-        } else if (rest.starts_with(L"<!--")) {
+        } else if (next == L'!' && text_.substr(lt + 2, 2) == L"--") {
             pos = SkipUntil(lt, lt + 4, L"-->");
-        } else if (rest.starts_with(L"<!")) {
+        } else if (next == L'!') {
             pos = SkipUntil(lt, lt + 2, L">");
         } else {
             pos = Tag(lt);
@@ -96,35 +105,44 @@ void TreeBuilder::Run() {
         if (!stack_[i].hasText && !stack_[i].dataTag) ++repairs_.unclosedAtEnd;
 }
 
-std::size_t TreeBuilder::FindMarkup(std::size_t from) const {
-    for (;;) {
-        const std::size_t lt = text_.find(L'<', from);
-        if (lt == std::wstring_view::npos) return text_.size();
-        if (lt + 1 < text_.size() && OpensMarkup(text_[lt + 1])) return lt;
-        from = lt + 1;
+// Character data from `from` to the next "<" that opens markup (or the end),
+// counting its line feeds and noting whether it holds an ampersand.
+std::size_t TreeBuilder::ScanText(std::size_t from, bool& ampersand) {
+    const wchar_t* const begin = text_.data();
+    const wchar_t* const end = begin + text_.size();
+    const wchar_t* p = begin + from;
+    std::int64_t lineFeeds = 0;
+    for (; p < end; ++p) {
+        const wchar_t c = *p;
+        if (c > L'<') continue;  // letters and most punctuation
+        if (c == L'\n') {
+            ++lineFeeds;
+        } else if (c == L'&') {
+            ampersand = true;
+        } else if (c == L'<' && p + 1 < end && OpensMarkup(p[1])) {
+            break;
+        }
     }
+    line_ += lineFeeds;
+    return static_cast<std::size_t>(p - begin);
 }
 
 // Character data between tags: trimmed, entity-decoded and appended to the
 // innermost open element; data outside every element is dropped.
-void TreeBuilder::AddText(std::size_t begin, std::size_t end) {
-    if (depth_ > 1) {
-        std::size_t b = begin, e = end;
-        while (b < e && IsWhite(text_[b])) ++b;
-        while (e > b && IsWhite(text_[e - 1])) --e;
-        if (b < e) {
-            const std::wstring_view run = text_.substr(b, e - b);
-            const std::size_t arenaBegin = tree_.arena.size();
-            if (run.find(L'&') == std::wstring_view::npos) {
-                AppendArenaText(tree_.arena, run);
-            } else {
-                AppendArenaText(tree_.arena, DecodeEntities(run));
-            }
-            stack_[depth_ - 1].hasText = true;
-            AppendToTop(arenaBegin);
-        }
+void TreeBuilder::AddText(std::size_t begin, std::size_t end, bool ampersand) {
+    if (depth_ <= 1) return;
+    while (begin < end && IsTrimWhite(text_[begin])) ++begin;
+    while (end > begin && IsTrimWhite(text_[end - 1])) --end;
+    if (begin == end) return;
+    const std::wstring_view run = text_.substr(begin, end - begin);
+    const std::size_t arenaBegin = tree_.arena.size();
+    if (ampersand) {
+        AppendArenaText(tree_.arena, DecodeEntities(run));
+    } else {
+        AppendArenaText(tree_.arena, run);
     }
-    CountLines(begin, end);
+    stack_[depth_ - 1].hasText = true;
+    AppendToTop(arenaBegin);
 }
 
 // An element's runs are adjacent in the arena: it can receive text only while
@@ -153,15 +171,16 @@ std::size_t TreeBuilder::Tag(std::size_t lt) {
     std::size_t nameEnd = nameBegin;
     while (nameEnd < text_.size() && text_[nameEnd] != L'>' && text_[nameEnd] != L'/' && !IsTagSpace(text_[nameEnd]))
         ++nameEnd;
-    std::size_t gt = text_.find(L'>', nameEnd);
-    const std::size_t end = (gt == std::wstring_view::npos) ? text_.size() : gt + 1;
+    // The rest of the tag up to its ">" (the name holds no line feed).
+    std::size_t gt = nameEnd;
+    for (; gt < text_.size() && text_[gt] != L'>'; ++gt) line_ += text_[gt] == L'\n';
+    const std::size_t end = gt < text_.size() ? gt + 1 : gt;
     bool selfClosing = false;
-    if (gt != std::wstring_view::npos && !closing) {
+    if (gt < text_.size() && !closing) {
         std::size_t k = gt;
         while (k > nameEnd && IsTagSpace(text_[k - 1])) --k;
         selfClosing = k > nameEnd && text_[k - 1] == L'/';
     }
-    CountLines(lt, end);
     if (nameEnd == nameBegin) return end;
     const std::int32_t tag = tree_.tags.Intern(text_.substr(nameBegin, nameEnd - nameBegin));
     if (tag >= static_cast<std::int32_t>(openCount_.size())) openCount_.resize(tag + 1, 0);
