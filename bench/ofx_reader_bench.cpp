@@ -3,7 +3,6 @@
 // peak memory of one read and parse in a child process.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +132,49 @@ void BM_ReadAndParse(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond);
 
+// Hostile shapes of about `bytes` bytes each; Parse must stay linear on all of them.
+const char* const kShapes[] = {"ampersands", "stray closes at full depth", "unclosed transactions", "less-than signs",
+                               "distinct tags"};
+
+std::string MakeShape(int shape, std::size_t bytes) {
+    std::string out = "<OFX><BANKTRANLIST>";
+    switch (shape) {
+        case 0:
+            out += "<MEMO>";
+            out.append(bytes, '&');
+            break;
+        case 1:
+            for (int i = 0; i < 300; ++i) out += "<A>";
+            while (out.size() < bytes) out += "</B>";
+            break;
+        case 2:
+            while (out.size() < bytes) out += "<STMTTRN><TRNAMT>1.00<NAME>x";
+            break;
+        case 3:
+            out += "<MEMO>";
+            while (out.size() < bytes) out += "a < b <= c ";
+            break;
+        default:
+            for (int i = 0; out.size() < bytes; ++i) out += "<T" + std::to_string(i) + ">v";
+            break;
+    }
+    return out;
+}
+
+void BM_HostileShape(benchmark::State& state) {
+    const std::string bytes = MakeShape(int(state.range(0)), std::size_t(state.range(1)));
+    for (auto _ : state) {
+        fin::StatementSet set;
+        Parse(bytes, set);
+        benchmark::DoNotOptimize(set);
+    }
+    state.SetLabel(kShapes[state.range(0)]);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_HostileShape)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1 << 20, 4 << 20}})
+    ->Unit(benchmark::kMillisecond);
+
 double BestSeconds(const std::function<void()>& run, int rounds) {
     double best = 1e30;
     for (int i = 0; i < rounds; ++i) {
@@ -152,20 +194,37 @@ void ReportLinearity() {
             Parse(bytes, set);
         };
     };
-    const double ts = BestSeconds(parse(small), 5), tl = BestSeconds(parse(large), 3);
+    const double ts = BestSeconds(parse(small), 7), tl = BestSeconds(parse(large), 5);
     std::printf("linearity: %d transactions %.1f ms, %d transactions %.1f ms, time ratio %.2f for size ratio %.2f\n",
                 kSmall, ts * 1e3, kLarge, tl * 1e3, tl / ts, double(large.size()) / double(small.size()));
+    for (int shape = 0; shape < int(std::size(kShapes)); ++shape) {
+        const std::string a = MakeShape(shape, 1 << 20), b = MakeShape(shape, 4 << 20);
+        const double ta = BestSeconds(parse(a), 5), tb = BestSeconds(parse(b), 5);
+        std::printf("linearity, %s: 1 MiB %.1f ms, 4 MiB %.1f ms, time ratio %.2f\n", kShapes[shape], ta * 1e3,
+                    tb * 1e3, tb / ta);
+    }
 }
 
 // Peak resident memory of reading and parsing the large file once, measured in
 // a fresh run of this program so that nothing else it did counts.
 long PeakChild(const char* path) {
     const std::string p(path);
-    fin::StatementSet set;
-    Parse(Read(std::wstring(p.begin(), p.end())), set);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // KiB
+    {
+        fin::StatementSet set;
+        Parse(Read(std::wstring(p.begin(), p.end())), set);
+    }
+    // VmHWM belongs to this process image alone; ru_maxrss would carry the
+    // spawning process's peak across exec.
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kib = 0;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            status >> kib;
+            break;
+        }
+    }
+    return kib;
 }
 
 void ReportPeakMemory() {

@@ -11,16 +11,29 @@ namespace {
 
 bool IsZeroCode(const std::wstring& code) { return code.find_first_not_of(L'0') == std::wstring::npos; }
 
-// STMTTRN elements in the node's subtree, the node itself included when it is one.
-std::size_t CountStmtTrn(const Tree& tree, std::int32_t node) {
-    std::size_t count = 0;
+bool IsStatementTag(std::int32_t tag) { return tag == STMTRS || tag == CCSTMTRS || tag == INVSTMTRS; }
+
+// Calls visit(index) for every STMTTRN in the node's subtree, the node itself
+// included, in document order. A statement nested in it (left there by missing
+// closing tags) is passed over: its transactions are its own. visit returns
+// false to stop; the result is false when it did.
+template <typename Visit>
+bool ForEachStmtTrn(const Tree& tree, std::int32_t node, Visit visit) {
     const std::int32_t end = SubtreeEnd(tree, node);
-    for (std::int32_t i = node; i < end; ++i) count += tree.nodes[i].tag == STMTTRN;
-    return count;
+    for (std::int32_t i = node; i < end;) {
+        const std::int32_t tag = tree.nodes[i].tag;
+        if (i != node && IsStatementTag(tag)) {
+            i = SubtreeEnd(tree, i);
+            continue;
+        }
+        if (tag == STMTTRN && !visit(i)) return false;
+        ++i;
+    }
+    return true;
 }
 
-// Room for what a list can still give within the transaction limit, so a large
-// statement is not copied while its vector grows.
+}  // namespace
+
 void ReserveTransactions(const ReadContext& context, Statement& statement, std::size_t wanted) {
     const std::int32_t limit = context.options.transactionLimit;
     if (limit > 0) wanted = std::min<std::size_t>(wanted, std::size_t(std::max(0, limit - context.transactionsRead)));
@@ -28,8 +41,6 @@ void ReserveTransactions(const ReadContext& context, Statement& statement, std::
     list.reserve(list.size() + wanted);
     AdviseHugePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(Transaction));
 }
-
-}  // namespace
 
 void ReadSignon(const Tree& tree, InstitutionBlock& institution) {
     for (std::int32_t i = 1; i < tree.Size(); ++i) {
@@ -92,7 +103,9 @@ void ReadBankStatement(ReadContext& context, const Tree& tree, std::int32_t elem
 void ReadTransactionList(ReadContext& context, const Tree& tree, std::int32_t list, Statement& statement) {
     statement.dtStart = ReadDate(context, tree, FindChild(tree, list, DTSTART));
     statement.dtEnd = ReadDate(context, tree, FindChild(tree, list, DTEND));
-    ReserveTransactions(context, statement, CountStmtTrn(tree, list));
+    std::size_t count = 0;
+    ForEachStmtTrn(tree, list, [&count](std::int32_t) { return ++count, true; });
+    ReserveTransactions(context, statement, count);
     for (std::int32_t c = tree.nodes[list].firstChild; c >= 0; c = tree.nodes[c].nextSibling) {
         if (tree.nodes[c].tag != STMTTRN) continue;
         if (!ReadStmtTrnWithNested(context, tree, c, statement)) return;
@@ -103,14 +116,12 @@ void ReadTransactionList(ReadContext& context, const Tree& tree, std::int32_t li
 // (each later "</STMTTRN>" closes the inner one); they are read after it, in
 // file order, instead of being lost.
 bool ReadStmtTrnWithNested(ReadContext& context, const Tree& tree, std::int32_t element, Statement& statement) {
-    const std::int32_t end = SubtreeEnd(tree, element);
-    for (std::int32_t i = element; i < end; ++i) {
-        if (tree.nodes[i].tag != STMTTRN) continue;
+    return ForEachStmtTrn(tree, element, [&](std::int32_t i) {
         if (!TransactionAllowed(context)) return false;
         ReadStmtTrn(context, tree, i, statement.transactions.emplace_back());
         ++context.transactionsRead;
-    }
-    return true;
+        return true;
+    });
 }
 
 void ReadStmtTrn(const ReadContext& context, const Tree& tree, std::int32_t element, Transaction& t) {

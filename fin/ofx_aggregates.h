@@ -27,6 +27,10 @@ void ReadStmtTrn(const ReadContext& context, const Tree& tree, std::int32_t elem
 void ReadCurrency(const ReadContext& context, const Tree& tree, std::int32_t element, Transaction& transaction);
 void ReadBalances(const ReadContext& context, const Tree& tree, std::int32_t element, Statement& statement);
 
+// Room for up to `wanted` more transactions within the transaction limit, so a
+// large statement is not copied while its list grows.
+void ReserveTransactions(const ReadContext& context, Statement& statement, std::size_t wanted);
+
 void ReadInvestmentStatement(ReadContext& context, const Tree& tree, std::int32_t element, Statement& statement);
 void ReadInvestmentTransaction(const ReadContext& context, const Tree& tree, std::int32_t element,
                                Transaction& transaction);

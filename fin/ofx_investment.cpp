@@ -34,6 +34,9 @@ void ReadInvestmentStatement(ReadContext& context, const Tree& tree, std::int32_
     if (const std::int32_t list = FindChild(tree, element, INVTRANLIST); list >= 0) {
         statement.dtStart = ReadDate(context, tree, FindChild(tree, list, DTSTART));
         statement.dtEnd = ReadDate(context, tree, FindChild(tree, list, DTEND));
+        std::size_t children = 0;
+        for (std::int32_t c = tree.nodes[list].firstChild; c >= 0; c = tree.nodes[c].nextSibling) ++children;
+        ReserveTransactions(context, statement, children);
         for (std::int32_t c = tree.nodes[list].firstChild; c >= 0; c = tree.nodes[c].nextSibling) {
             const std::int32_t tag = tree.nodes[c].tag;
             if (tag == DTSTART || tag == DTEND) continue;

@@ -108,7 +108,7 @@ void SgmlOfxParser::ReadStatements(ofx::ReadContext& context, const ofx::Tree& t
         Statement recovered;
         std::size_t count = 0;
         for (std::int32_t i = 1; i < tree.Size(); ++i) count += tree.nodes[i].tag == ofx::STMTTRN;
-        recovered.transactions.reserve(count);
+        ofx::ReserveTransactions(context, recovered, count);
         for (std::int32_t i = 1; i < tree.Size(); ++i) {
             if (tree.nodes[i].tag != ofx::STMTTRN) continue;
             if (!ofx::TransactionAllowed(context)) break;

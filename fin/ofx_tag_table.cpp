@@ -21,12 +21,10 @@ std::wstring_view KnownTagName(std::int32_t tag) {
 
 TagTable::TagTable() {
     names_.reserve(kKnownTagCount * 2);
-    hashes_.reserve(kKnownTagCount * 2);
-    slots_.assign(512, -1);
+    slots_.assign(512, Slot{});
     for (std::wstring_view name : kKnownNames) {
         names_.emplace_back(name);
-        hashes_.push_back(Hash(name));
-        Insert(static_cast<std::int32_t>(names_.size() - 1));
+        Insert(static_cast<std::int32_t>(names_.size() - 1), Hash(name));
     }
 }
 
@@ -36,6 +34,10 @@ std::uint32_t TagTable::Hash(std::wstring_view name) {
         h ^= static_cast<std::uint32_t>(FoldUpper(c));
         h *= 16777619u;
     }
+    // Mixed so that the low bits, which pick the slot, depend on every character.
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
     return h;
 }
 
@@ -50,46 +52,42 @@ bool TagTable::SameName(std::wstring_view stored, std::wstring_view name) {
 std::size_t TagTable::Probe(std::wstring_view name, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
-    while (slots_[i] >= 0) {
-        const std::int32_t id = slots_[i];
-        if (hashes_[id] == hash && SameName(names_[id], name)) return i;
+    while (slots_[i].id >= 0) {
+        if (slots_[i].hash == hash && SameName(names_[slots_[i].id], name)) return i;
         i = (i + 1) & mask;
     }
     return i;
 }
 
-void TagTable::Insert(std::int32_t id) {
+void TagTable::Insert(std::int32_t id, std::uint32_t hash) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hashes_[id] & mask;
-    while (slots_[i] >= 0) i = (i + 1) & mask;
-    slots_[i] = id;
+    std::size_t i = hash & mask;
+    while (slots_[i].id >= 0) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, id};
 }
 
 void TagTable::Grow() {
-    slots_.assign(slots_.size() * 2, -1);
-    for (std::int32_t id = 0; id < Size(); ++id) Insert(id);
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+        if (slot.id >= 0) Insert(slot.id, slot.hash);
 }
 
 std::int32_t TagTable::Intern(std::wstring_view name) {
     const std::uint32_t hash = Hash(name);
-    std::size_t slot = Probe(name, hash);
-    if (slots_[slot] >= 0) return slots_[slot];
+    const std::size_t slot = Probe(name, hash);
+    if (slots_[slot].id >= 0) return slots_[slot].id;
     std::wstring upper(name);
     for (wchar_t& c : upper) c = FoldUpper(c);
     names_.push_back(std::move(upper));
-    hashes_.push_back(hash);
     const std::int32_t id = Size() - 1;
-    if (names_.size() * 2 > slots_.size()) {
-        Grow();
-    } else {
-        slots_[slot] = id;
-    }
+    slots_[slot] = Slot{hash, id};
+    if (names_.size() * 2 > slots_.size()) Grow();
     return id;
 }
 
 std::int32_t TagTable::Find(std::wstring_view name) const {
-    const std::size_t slot = Probe(name, Hash(name));
-    return slots_[slot];
+    return slots_[Probe(name, Hash(name))].id;
 }
 
 std::wstring_view TagTable::Name(std::int32_t id) const {

@@ -26,12 +26,15 @@ private:
     static std::uint32_t Hash(std::wstring_view name);
     static bool SameName(std::wstring_view stored, std::wstring_view name);
     std::size_t Probe(std::wstring_view name, std::uint32_t hash) const;
-    void Insert(std::int32_t id);
+    void Insert(std::int32_t id, std::uint32_t hash);
     void Grow();
 
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::int32_t id = -1;  // -1 marks a free slot
+    };
     std::vector<std::wstring> names_;
-    std::vector<std::uint32_t> hashes_;
-    std::vector<std::int32_t> slots_;  // open addressing; -1 marks a free slot
+    std::vector<Slot> slots_;  // open addressing; the hash beside the id spares a look at the name
 };
 
 }  // namespace fin::ofx

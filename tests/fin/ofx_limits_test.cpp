@@ -107,6 +107,27 @@ TEST(OfxLimits, UnclosedTransactionsAreAllRead) {
               4u);
 }
 
+// A statement left inside an unclosed transaction of another keeps its own
+// transactions; neither statement reads the other's.
+TEST(OfxLimits, NestedStatementKeepsItsTransactions) {
+    const std::string body =
+        "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>A</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNAMT>1<FITID>a1\n"
+        "<STMTRS><BANKACCTFROM><ACCTID>B</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNAMT>2<FITID>b1</STMTTRN>"
+        "<STMTTRN><TRNAMT>3<FITID>b2</STMTTRN></BANKTRANLIST></STMTRS>\n<STMTTRN><TRNAMT>4<FITID>a2</STMTTRN>"
+        "</BANKTRANLIST></STMTRS></STMTTRNRS>";
+    const StatementSet set = ParseBytes(File(body), L"x.ofx");
+    ASSERT_EQ(set.statements.size(), 2u);
+    const auto fitIds = [](const fin::Statement& s) {
+        std::wstring out;
+        for (const Transaction& t : s.transactions) out += t.fitId + L" ";
+        return out;
+    };
+    EXPECT_EQ(set.statements[0].acctId, L"A");
+    EXPECT_EQ(fitIds(set.statements[0]), L"a1 a2 ");
+    EXPECT_EQ(set.statements[1].acctId, L"B");
+    EXPECT_EQ(fitIds(set.statements[1]), L"b1 b2 ");
+}
+
 TEST(OfxLimits, OneNotePerKindOfRepair) {
     std::string closes;
     for (int i = 0; i < 300; ++i) closes += "</NOTOPEN>\n";
