@@ -1,5 +1,7 @@
 #include "fin/ofx_context.h"
 
+#include <algorithm>
+
 #include "fin/date.h"
 #include "fin/text.h"
 
@@ -45,7 +47,16 @@ bool TransactionAllowed(ReadContext& context) {
 
 DateTime ReadDate(const ReadContext& context, const Tree& tree, std::int32_t node) {
     NodeTextInto(tree, node, context.scratch);
-    return context.scratch.empty() ? DateTime{} : ParseDate(context.scratch, context.options.dateOrder);
+    const std::wstring& text = context.scratch;
+    if (text.empty()) return {};
+    // ParseDate reads an OFX date-time first; for a trimmed text that opens with
+    // eight digits, asking ParseOfxDate directly gives the same answer without
+    // the trimmed copies ParseDate makes.
+    if (text.size() >= 8 && std::all_of(text.begin(), text.begin() + 8, IsDigit)) {
+        DateTime date;
+        if (ParseOfxDate(text, date)) return date;
+    }
+    return ParseDate(text, context.options.dateOrder);
 }
 
 Amount ReadAmount(const ReadContext& context, const Tree& tree, std::int32_t node) {

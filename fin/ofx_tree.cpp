@@ -6,10 +6,14 @@
 namespace fin::ofx {
 
 void AppendArenaText(std::string& arena, std::wstring_view text) {
-    // Sized once for the worst case (four bytes a character), written through a
-    // pointer, then cut to what was written.
+    // Sized exactly first, then written through a pointer.
+    std::size_t bytes = text.size();
+    for (wchar_t wc : text) {
+        const auto c = static_cast<std::uint32_t>(wc);
+        if (c >= 0x80) bytes += (c < 0x800) ? 1 : (c < 0x10000 || c > 0x1FFFFF) ? 2 : 3;
+    }
     const std::size_t start = arena.size();
-    arena.resize(start + 4 * text.size());
+    arena.resize(start + bytes);
     char* dst = arena.data() + start;
     for (wchar_t wc : text) {
         std::uint32_t c = static_cast<std::uint32_t>(wc);
@@ -30,7 +34,6 @@ void AppendArenaText(std::string& arena, std::wstring_view text) {
         }
         *dst++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    arena.resize(static_cast<std::size_t>(dst - arena.data()));
 }
 
 void DecodeArenaText(std::string_view bytes, std::wstring& out) {
@@ -98,22 +101,49 @@ std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::wstring_vi
     return id < 0 ? -1 : FindDescendant(tree, node, id, depth);
 }
 
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+    unsigned char any = 0;
+    for (char b : bytes) any |= static_cast<unsigned char>(b);
+    return any < 0x80;
+}
+
+// The runs were trimmed when stored; only a decoded entity can leave white space at an end.
+void TrimEnds(std::wstring& text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && IsWhite(text[b])) ++b;
+    while (e > b && IsWhite(text[e - 1])) --e;
+    if (e < text.size()) text.erase(e);
+    if (b > 0) text.erase(0, b);
+}
+
+std::string_view StoredText(const Tree& tree, std::int32_t node) {
+    const Node& n = tree.nodes[node];
+    return std::string_view(tree.arena).substr(n.textOffset, n.textLength);
+}
+
+}  // namespace
+
 void NodeTextInto(const Tree& tree, std::int32_t node, std::wstring& out) {
     out.clear();
     if (!tree.Valid(node)) return;
-    const Node& n = tree.nodes[node];
-    DecodeArenaText(std::string_view(tree.arena).substr(n.textOffset, n.textLength), out);
-    // The runs were trimmed when stored; only a decoded entity can leave white space at an end.
-    std::size_t b = 0, e = out.size();
-    while (b < e && IsWhite(out[b])) ++b;
-    while (e > b && IsWhite(out[e - 1])) --e;
-    if (e < out.size()) out.erase(e);
-    if (b > 0) out.erase(0, b);
+    DecodeArenaText(StoredText(tree, node), out);
+    TrimEnds(out);
 }
 
 std::wstring NodeText(const Tree& tree, std::int32_t node) {
+    if (!tree.Valid(node)) return {};
+    const std::string_view bytes = StoredText(tree, node);
+    if (IsAscii(bytes)) {  // the common case: built at its exact size in one go
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        std::wstring out(p, p + bytes.size());
+        TrimEnds(out);
+        return out;
+    }
     std::wstring out;
-    NodeTextInto(tree, node, out);
+    DecodeArenaText(bytes, out);
+    TrimEnds(out);
     return out;
 }
 
