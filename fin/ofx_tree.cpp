@@ -6,17 +6,19 @@
 namespace fin::ofx {
 
 void AppendArenaText(std::string& arena, std::wstring_view text) {
-    // Sized exactly first, then written through a pointer.
-    std::size_t bytes = text.size();
-    for (wchar_t wc : text) {
-        const auto c = static_cast<std::uint32_t>(wc);
-        if (c >= 0x80) bytes += (c < 0x800) ? 1 : (c < 0x10000 || c > 0x1FFFFF) ? 2 : 3;
-    }
+    // Sized for ASCII and copied through a pointer; the first other character
+    // makes room for the worst case (four bytes each) and the end cuts it back.
     const std::size_t start = arena.size();
-    arena.resize(start + bytes);
+    arena.resize(start + text.size());
     char* dst = arena.data() + start;
-    for (wchar_t wc : text) {
-        std::uint32_t c = static_cast<std::uint32_t>(wc);
+    std::size_t i = 0;
+    for (; i < text.size() && static_cast<std::uint32_t>(text[i]) < 0x80; ++i) *dst++ = static_cast<char>(text[i]);
+    if (i == text.size()) return;
+    const std::size_t written = static_cast<std::size_t>(dst - arena.data());
+    arena.resize(written + 4 * (text.size() - i));
+    dst = arena.data() + written;
+    for (; i < text.size(); ++i) {
+        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
         if (c < 0x80) {
             *dst++ = static_cast<char>(c);
             continue;
@@ -34,6 +36,7 @@ void AppendArenaText(std::string& arena, std::wstring_view text) {
         }
         *dst++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    arena.resize(static_cast<std::size_t>(dst - arena.data()));
 }
 
 void DecodeArenaText(std::string_view bytes, std::wstring& out) {
