@@ -72,7 +72,7 @@ TEST(QboWriter, Cp1252Text) {
         {L"\u043e\u0431\u044a\u0435\u043a\u0442", L"obekt"},
         {L"\U0001F600", L"?"},
         {std::wstring(1, wchar_t(0xD800)), L"?"},
-        {L"\u2116 5 \u0401\u0451\u0407\u0491", L"No. 5 Yoyoyig"},
+        {L"\u2116 5 \u0401\u0451\u0407\u0491", L"No. 5 YoyoYig"},
         {L"\u20ac\u2019", L"\u20ac\u2019"},
     };
     for (const auto& c : cases) EXPECT_EQ(ToCp1252Text(c.in), c.out);
