@@ -165,8 +165,11 @@ std::wstring DecodeEntities(std::wstring_view text) {
             ++i;
             continue;
         }
-        std::size_t semi = text.find(L';', i + 1);
-        if (semi == std::wstring_view::npos || semi - i > 10) {
+        // Only the next ten characters can hold the semicolon; a bounded look keeps
+        // a long run of ampersands without one linear.
+        std::size_t semi = text.substr(i + 1, 10).find(L';');
+        if (semi != std::wstring_view::npos) semi += i + 1;
+        if (semi == std::wstring_view::npos) {
             out.push_back(c);
             ++i;
             continue;

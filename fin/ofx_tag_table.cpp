@@ -1,0 +1,97 @@
+#include "fin/ofx_tag_table.h"
+
+#include "fin/ofx_tags.h"
+#include "fin/text.h"
+
+namespace fin::ofx {
+
+namespace {
+
+#define OFX_TAG_NAME(id, name) L"" name,
+constexpr std::wstring_view kKnownNames[] = {
+    L"#DOCUMENT", OFX_DATA_TAGS(OFX_TAG_NAME) OFX_ACTION_TAGS(OFX_TAG_NAME) OFX_AGGREGATE_TAGS(OFX_TAG_NAME)};
+#undef OFX_TAG_NAME
+static_assert(std::size(kKnownNames) == kKnownTagCount);
+
+}  // namespace
+
+std::wstring_view KnownTagName(std::int32_t tag) {
+    return (tag >= 0 && tag < kKnownTagCount) ? kKnownNames[tag] : std::wstring_view{};
+}
+
+TagTable::TagTable() {
+    names_.reserve(kKnownTagCount * 2);
+    slots_.assign(512, Slot{});
+    for (std::wstring_view name : kKnownNames) {
+        names_.emplace_back(name);
+        Insert(static_cast<std::int32_t>(names_.size() - 1), Hash(name));
+    }
+}
+
+std::uint32_t TagTable::Hash(std::wstring_view name) {
+    std::uint32_t h = 2166136261u;
+    for (wchar_t c : name) {
+        h ^= static_cast<std::uint32_t>(FoldUpper(c));
+        h *= 16777619u;
+    }
+    // Mixed so that the low bits, which pick the slot, depend on every character.
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    return h;
+}
+
+bool TagTable::SameName(std::wstring_view stored, std::wstring_view name) {
+    if (stored.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (stored[i] != FoldUpper(name[i])) return false;
+    return true;
+}
+
+// The slot that holds the name, or the free slot where it would go.
+std::size_t TagTable::Probe(std::wstring_view name, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].id >= 0) {
+        if (slots_[i].hash == hash && SameName(names_[slots_[i].id], name)) return i;
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+void TagTable::Insert(std::int32_t id, std::uint32_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].id >= 0) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, id};
+}
+
+void TagTable::Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+        if (slot.id >= 0) Insert(slot.id, slot.hash);
+}
+
+std::int32_t TagTable::Intern(std::wstring_view name) {
+    const std::uint32_t hash = Hash(name);
+    const std::size_t slot = Probe(name, hash);
+    if (slots_[slot].id >= 0) return slots_[slot].id;
+    std::wstring upper(name);
+    for (wchar_t& c : upper) c = FoldUpper(c);
+    names_.push_back(std::move(upper));
+    const std::int32_t id = Size() - 1;
+    slots_[slot] = Slot{hash, id};
+    if (names_.size() * 2 > slots_.size()) Grow();
+    return id;
+}
+
+std::int32_t TagTable::Find(std::wstring_view name) const {
+    return slots_[Probe(name, Hash(name))].id;
+}
+
+std::wstring_view TagTable::Name(std::int32_t id) const {
+    return (id >= 0 && id < Size()) ? std::wstring_view(names_[id]) : std::wstring_view{};
+}
+
+}  // namespace fin::ofx

@@ -1,0 +1,75 @@
+// The tolerant element tree of an OFX file, the same for the SGML form (leaves
+// left unclosed) and the XML form. Nodes live in one vector in document order
+// and refer to each other by index; node 0 is the root "#DOCUMENT".
+//
+// Element texts are kept compactly in one byte arena (UTF-8, surrogate code
+// points included), so the decoded file text can be released once the tree is
+// built: a statement file of many transactions then needs the model, the tree
+// and the arena, not the wide text as well.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fin/ofx_tag_table.h"
+#include "fin/ofx_tags.h"
+
+namespace fin::ofx {
+
+constexpr int kMaxDepth = 256;  // open elements, the root included
+
+struct Node {
+    std::int32_t tag = DOCUMENT;    // id in the tree's tag table
+    std::int32_t parent = -1;       // -1 for the root
+    std::int32_t firstChild = -1;   // children in document order: firstChild, then nextSibling
+    std::int32_t nextSibling = -1;
+    std::int32_t line = 1;          // line of the "<" that opened the element
+    std::uint32_t textOffset = 0;   // the element's text: bytes in the tree's arena
+    std::uint32_t textLength = 0;
+};
+
+struct Tree {
+    std::vector<Node> nodes;
+    TagTable tags;
+    std::string arena;
+
+    std::int32_t Size() const { return static_cast<std::int32_t>(nodes.size()); }
+    bool Valid(std::int32_t node) const { return node >= 0 && node < Size(); }
+    std::int32_t TagOf(std::int32_t node) const { return Valid(node) ? nodes[node].tag : -1; }
+    std::wstring_view TagName(std::int32_t node) const { return tags.Name(TagOf(node)); }
+};
+
+// What the builder had to repair.
+struct TreeRepairs {
+    std::int64_t unmatchedCloses = 0;      // closing tags that matched nothing
+    std::int64_t closedByOuter = 0;        // aggregates closed by an outer closing tag
+    std::int64_t unclosedAtEnd = 0;        // aggregates still open at the end
+    std::int64_t refusedForDepth = 0;      // start tags beyond kMaxDepth
+    std::int32_t firstRepairLine = 0;      // first repair of the first, second or fourth kind
+};
+
+// Builds the tree of the whole text (the tree is emptied first). Never fails.
+void BuildTree(std::wstring_view text, Tree& tree, TreeRepairs& repairs);
+
+// First direct child with the tag; -1 when none or the node is not in the tree.
+std::int32_t FindChild(const Tree& tree, std::int32_t node, std::int32_t tag);
+std::int32_t FindChild(const Tree& tree, std::int32_t node, std::wstring_view tag);
+// The nearest match within depth + 1 levels below the node: a direct child
+// first, else each child's own search at depth - 1, in order.
+std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::int32_t tag, int depth);
+std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::wstring_view tag, int depth);
+// The node's own text, trimmed; empty for a node outside the tree.
+std::wstring NodeText(const Tree& tree, std::int32_t node);
+// The same into a buffer the caller reuses.
+void NodeTextInto(const Tree& tree, std::int32_t node, std::wstring& out);
+// One past the last node of the node's subtree (subtrees are index ranges).
+std::int32_t SubtreeEnd(const Tree& tree, std::int32_t node);
+
+// Appends the text to the arena, losslessly for every value up to U+1FFFFF.
+void AppendArenaText(std::string& arena, std::wstring_view text);
+// Decodes arena bytes written by AppendArenaText, appending to out.
+void DecodeArenaText(std::string_view bytes, std::wstring& out);
+
+}  // namespace fin::ofx

@@ -1,0 +1,75 @@
+// The key-to-text table of the user interface: the current language's texts
+// from "<code>.lan" beside the program, the built-in English texts as the
+// fallback, and the list of installed languages.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "locale/language_file.h"
+
+// Orders language codes by their UTF-16 code units, as the language list is.
+struct Utf16Less {
+    bool operator()(const std::wstring& a, const std::wstring& b) const;
+};
+using LanguageList = std::map<std::wstring, std::wstring, Utf16Less>;  // code -> display name
+
+class LocaleManagerBase {
+public:
+    // Texts longer than this many characters are cut.
+    static constexpr std::size_t kMaxTextLength = 4095;
+
+    // Scans programFolder (the program's folder when empty) for language
+    // files, then makes "en" current.
+    explicit LocaleManagerBase(std::wstring programFolder = {});
+    virtual ~LocaleManagerBase();
+    LocaleManagerBase(const LocaleManagerBase&) = delete;
+    LocaleManagerBase& operator=(const LocaleManagerBase&) = delete;
+
+    // The built-in text of a key: the base table's, else the key itself.
+    virtual std::wstring GetDefaultText(std::wstring_view key) const;
+
+    // The current language's text of the key, else the built-in text, else the
+    // key. A translation whose placeholders differ from the built-in text's is
+    // not used. Safe to call from any thread.
+    std::wstring GetText(std::wstring_view key) const;
+
+    // Makes the code current and loads its language file.
+    void SetLanguage(std::wstring_view code);
+    // Selects the listed language whose APP_LANGUAGE text is the display name;
+    // keeps the current language when none is.
+    void SelectLanguageByName(std::wstring_view displayName);
+    // Selects the language at a position of the list; beyond the list: nothing.
+    void SelectLanguageByIndex(std::size_t index);
+    // Scans the program folder again.
+    void RefreshLanguageList();
+
+    std::wstring GetLanguageCode() const;
+    std::wstring GetLanguageFilePath() const;
+    // The installed languages in code order.
+    LanguageList GetLanguages() const;
+
+    // The address rewritten for the language's localised site, or unchanged.
+    static std::wstring LocalizeSiteUrl(std::wstring_view address, std::wstring_view displayName);
+    // As LocalizeSiteUrl, but never for "English" nor a language without a localised site.
+    static std::wstring GetLocalizedSiteUrl(std::wstring_view address, std::wstring_view displayName);
+
+protected:
+    void LoadLanguageFile();
+
+private:
+    std::wstring LanguageFilePath(std::wstring_view code) const;  // needs m_mutex held
+    void ScanLanguages();
+
+    // Guards the texts and the current code: the update worker looks texts up
+    // while the user-interface thread may switch languages.
+    mutable std::mutex m_mutex;
+    LanguageList m_languages;
+    std::map<std::wstring, std::wstring> m_fileNames;  // code -> the file's own name
+    std::wstring m_programFolder;  // with its trailing "/"
+    loc::TextMap m_texts;
+    std::wstring m_languageCode;
+};
