@@ -91,6 +91,25 @@ const ByteTable* SingleByteTable(int cp) {
     return result;
 }
 
+// The reverse of a single-byte table: character -> byte, for exact encoding.
+const std::map<wchar_t, unsigned char>* ReverseTable(int cp) {
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<std::map<wchar_t, unsigned char>>> cache;
+    const ByteTable* forward = SingleByteTable(cp);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(cp);
+    if (it != cache.end()) return it->second.get();
+    std::unique_ptr<std::map<wchar_t, unsigned char>> reverse;
+    if (forward) {
+        reverse = std::make_unique<std::map<wchar_t, unsigned char>>();
+        for (int b = 255; b >= 0; --b)
+            if ((*forward)[b] != kReplacement) (*reverse)[(*forward)[b]] = static_cast<unsigned char>(b);
+    }
+    auto* result = reverse.get();
+    cache.emplace(cp, std::move(reverse));
+    return result;
+}
+
 std::wstring DecodeWithConverter(std::string_view bytes, UConverter* conv) {
     std::wstring out;
     out.reserve(bytes.size());
@@ -239,6 +258,27 @@ std::wstring BytesToWide(std::string_view bytes, int codePage) {
     Converter conv = OpenConverter(codePage);
     if (!conv) return {};
     return DecodeWithConverter(bytes, conv.get());
+}
+
+bool CodePageRepresents(int codePage, wchar_t c) {
+    const auto* reverse = ReverseTable(codePage);
+    return reverse && reverse->count(c) != 0;
+}
+
+std::string EncodeSingleByte(std::wstring_view text, int codePage) {
+    const auto* reverse = ReverseTable(codePage);
+    if (!reverse) return {};
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c < 0x80 && reverse->count(c)) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        auto it = reverse->find(c);
+        out.push_back(it == reverse->end() ? '?' : static_cast<char>(it->second));
+    }
+    return out;
 }
 
 bool CodePageAvailable(int codePage) {
