@@ -288,7 +288,14 @@ protected:
         Make(prog_);
         Make(root_.path() + "/empty");
         unsetenv("TESSALY_WKHTMLTOPDF");
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
         setenv("PATH", (root_.path() + "/empty").c_str(), 1);
+    }
+    // Later tests in this process run programs through PATH.
+    void TearDown() override {
+        setenv("PATH", savedPath_.c_str(), 1);
+        unsetenv("TESSALY_WKHTMLTOPDF");
     }
     void Make(const std::string& folder) { std::filesystem::create_directories(folder); }
     std::string Place(const std::string& relative) {
@@ -302,6 +309,7 @@ protected:
 
     platform::TempFolder root_{"pdfloc"};
     std::string prog_;
+    std::string savedPath_;
 };
 
 TEST_F(Locator, SearchOrder) {

@@ -47,6 +47,8 @@ protected:
         tmp_ = dir_.path() + "/tmp";
         ASSERT_EQ(mkdir(tmp_.c_str(), 0700), 0);
         setenv("TMPDIR", tmp_.c_str(), 1);  // the report's private folder goes here
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
         out_ = dir_.path() + "/report.pdf";
         const std::string d = dir_.path();
         // Keeps a copy of its input and notes the input folder's name and mode.
@@ -59,7 +61,10 @@ protected:
                             "stat -c %a \"$(dirname \"$html\")\" > '" + d + "/html-mode'\n"
                             "printf '%%PDF-1.4 fake' > \"$last\"\n");
     }
-    void TearDown() override { unsetenv("TMPDIR"); }
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        setenv("PATH", savedPath_.c_str(), 1);  // later tests run programs through PATH
+    }
 
     bool Write(const PdfOptions& o, const StatementSet& set = SampleSet()) {
         auto writer = MakePdfTableWriter(o);
@@ -74,7 +79,7 @@ protected:
     }
 
     platform::TempFolder dir_{"pdfwriter"};
-    std::string tmp_, out_, fake_;
+    std::string tmp_, out_, fake_, savedPath_;
     std::wstring error_;
     std::uint32_t count_ = 0;
 };
