@@ -2,6 +2,8 @@
 // wkhtmltopdf and read back with pdftotext.
 #include <gtest/gtest.h>
 
+#include "fixture_names.h"
+
 #include <filesystem>
 #include <string>
 
@@ -77,13 +79,7 @@ TEST_P(PdfFromStatementFile, EveryTransactionReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PdfFromStatementFile,
-                         ::testing::Values("checking_102.ofx", "card_intu.qfx", "investment_102.ofx"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         ::testing::Values("checking_102.ofx", "card_intu.qfx", "investment_102.ofx"), fin::testing::FixtureName());
 
 }  // namespace
 }  // namespace fin

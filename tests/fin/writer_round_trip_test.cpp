@@ -3,6 +3,8 @@
 // csv module) must hold the same transactions.
 #include <gtest/gtest.h>
 
+#include "fixture_names.h"
+
 #include "fin/fin.h"
 #include "ofx_test_support.h"
 #include "platform/file.h"
@@ -153,13 +155,7 @@ TEST_P(WriterRoundTrip, PythonCsvReadsTheSameCells) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, WriterRoundTrip, ::testing::ValuesIn(kQboFixtures),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, WriterRoundTrip, ::testing::ValuesIn(kQboFixtures), fin::testing::FixtureName());
 
 }  // namespace
 }  // namespace fin
