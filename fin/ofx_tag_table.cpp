@@ -1,5 +1,6 @@
 #include "fin/ofx_tag_table.h"
 
+#include "fin/ofx_memory.h"
 #include "fin/ofx_tags.h"
 #include "fin/text.h"
 
@@ -67,7 +68,10 @@ void TagTable::Insert(std::int32_t id, std::uint32_t hash) {
 }
 
 void TagTable::Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+    std::vector<Slot> old;
+    old.reserve(slots_.size() * 2);
+    AdviseHugePages(old.data(), old.capacity() * sizeof(Slot));  // a large table is probed at random
+    old.resize(slots_.size() * 2);
     old.swap(slots_);
     for (const Slot& slot : old)
         if (slot.id >= 0) Insert(slot.id, slot.hash);
