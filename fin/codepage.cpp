@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "fin/ofx_memory.h"
 #include "fin/text.h"
 #include "platform/utf.h"
 
@@ -135,6 +137,14 @@ bool StrictUtf8WithMultibyte(std::string_view bytes, bool strict) {
     bool multi = false;
     std::size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
         unsigned char b = p[i];
         if (b < 0x80) {
             ++i;
@@ -162,17 +172,41 @@ bool StrictUtf8WithMultibyte(std::string_view bytes, bool strict) {
 }
 
 bool AllAscii(std::string_view bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
     return true;
 }
 
 bool HasReplacement(const std::wstring& text) { return text.find(kReplacement) != std::wstring::npos; }
 
-std::wstring Widen(std::string_view bytes) {
-    std::wstring out(bytes.size(), L'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+// Decodes a byte-per-character text through a small buffer that stays in the
+// cache, so the (four times larger) wide text is written once and never
+// zero-filled first.
+template <typename Map>
+std::wstring DecodeBytewise(std::string_view bytes, Map map) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    ofx::AdviseHugePages(out.data(), bytes.size() * sizeof(wchar_t));
+    constexpr std::size_t kChunk = 4096;
+    wchar_t buf[kChunk];
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t n = std::min(kChunk, bytes.size() - done);
+        for (std::size_t i = 0; i < n; ++i) buf[i] = map(p[done + i]);
+        out.append(buf, n);
+        done += n;
+    }
     return out;
+}
+
+std::wstring Widen(std::string_view bytes) {
+    return DecodeBytewise(bytes, [](unsigned char b) { return static_cast<wchar_t>(b); });
 }
 
 std::string LanguageTag() {
@@ -251,9 +285,8 @@ std::wstring BytesToWide(std::string_view bytes, int codePage) {
         default: break;
     }
     if (const ByteTable* table = SingleByteTable(codePage)) {
-        std::wstring out(bytes.size(), L'\0');
-        for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = (*table)[static_cast<unsigned char>(bytes[i])];
-        return out;
+        const ByteTable& t = *table;
+        return DecodeBytewise(bytes, [&t](unsigned char b) { return t[b]; });
     }
     Converter conv = OpenConverter(codePage);
     if (!conv) return {};
