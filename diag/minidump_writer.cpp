@@ -27,8 +27,11 @@ constexpr std::uint32_t kExceptionStream = 6;
 constexpr std::uint32_t kSystemInfoStream = 7;
 constexpr std::uint32_t kThreadInfoListStream = 17;
 constexpr std::uint64_t kDumpWithThreadInfo = 0x1000;
-constexpr std::uint16_t kArchAmd64 = 9;
-constexpr std::uint16_t kArchUnknown = 0xFFFF;
+#if defined(__x86_64__)
+constexpr std::uint16_t kArch = 9;  // AMD64
+#else
+constexpr std::uint16_t kArch = 0xFFFF;  // unknown
+#endif
 constexpr std::uint32_t kPlatformLinux = 0x8201;
 constexpr std::uint32_t kContextAmd64Full = 0x0010000B;  // CONTEXT_AMD64 | CONTROL | INTEGER | FLOATING_POINT
 
@@ -304,11 +307,7 @@ bool WriteMinidump(int fd, const CrashContext& crash) {
     if (withException) out.U32(kExceptionStream), out.Location(kExceptionStreamSize, exceptionRva);
 
     out.At(systemRva);
-#if defined(__x86_64__)
-    out.U16(kArchAmd64);
-#else
-    out.U16(kArchUnknown);
-#endif
+    out.U16(kArch);
     out.U16(g_system.level), out.U16(g_system.revision);
     out.U8(g_system.processors), out.U8(0);  // product type
     out.U32(g_system.major), out.U32(g_system.minor), out.U32(g_system.build), out.U32(kPlatformLinux);
