@@ -136,17 +136,17 @@ bool RunPstWriter(const PstWriterJob& job, std::string& output, std::string& err
     }
     const std::string staging = target + ".tmp";
 
-    platform::ProcessSpec spec;
-    spec.program = platform::ToNativePath(job.writerPath);
-    spec.args = {"--manifest", platform::ToNativePath(job.manifestPath), "--seed",
+    platform::ProcessSpec launch;
+    launch.program = platform::ToNativePath(job.writerPath);
+    launch.args = {"--manifest", platform::ToNativePath(job.manifestPath), "--seed",
                  platform::ToNativePath(job.seedPath), "--out", staging};
-    spec.captureOutput = true;
+    launch.captureOutput = true;
 
     for (int waitMs = 200;; waitMs += 200) {
         output.clear();
         fs::remove(staging, ec);
         // No time-out: the writer runs until it ends.
-        const platform::ProcessResult run = platform::RunProcess(spec, std::chrono::milliseconds(0));
+        const platform::ProcessResult run = platform::RunProcess(launch, std::chrono::milliseconds(0));
         if (!run.started) {
             error = run.startError.rfind("pipe", 0) == 0 ? "CreatePipe failed for pst_writer."
                                                          : "CreateProcess failed for pst_writer.";

@@ -150,9 +150,9 @@ bool PdfTableWriter::RunWkhtmltopdf(const std::wstring& programPath, const std::
     const std::string target = AbsoluteNative(pdfPath);
     const std::string pending = target + ".tmp";
 
-    platform::ProcessSpec spec;
-    spec.program = platform::ToNativePath(programPath);
-    auto& a = spec.args;
+    platform::ProcessSpec launch;
+    launch.program = platform::ToNativePath(programPath);
+    auto& a = launch.args;
     a.push_back("--quiet");
     AppendSandboxArgs(a, html);
     a.insert(a.end(), {"--page-size", options.paper != 0 ? "Letter" : "A4"});
@@ -163,10 +163,10 @@ bool PdfTableWriter::RunWkhtmltopdf(const std::wstring& programPath, const std::
     a.insert(a.end(), {"--margin-right", FormatFixed(options.marginRight, 1) + "mm"});
     if (options.pageNumbers) a.insert(a.end(), {"--footer-font-size", "7", "--footer-center", "[page] / [topage]"});
     a.insert(a.end(), {html, pending});
-    spec.extraEnv.push_back(kHeadlessEnv);
+    launch.extraEnv.push_back(kHeadlessEnv);
 
     RemovePending(pending);
-    const platform::ProcessResult r = platform::RunProcess(spec, TimeoutOf(timeoutSeconds));
+    const platform::ProcessResult r = platform::RunProcess(launch, TimeoutOf(timeoutSeconds));
     if (!r.started) {
         error = L"Cannot start wkhtmltopdf: " + programPath;
         return false;
@@ -204,18 +204,18 @@ bool RunHtmlToPdf(const std::wstring& programPath, const std::wstring& htmlPath,
         return false;
     }
 
-    platform::ProcessSpec spec;
-    spec.program = program;
-    spec.args.push_back("--quiet");
-    AppendSandboxArgs(spec.args, html);
-    spec.args.insert(spec.args.end(), {"--load-error-handling", "ignore", "--load-media-error-handling", "ignore",
+    platform::ProcessSpec launch;
+    launch.program = program;
+    launch.args.push_back("--quiet");
+    AppendSandboxArgs(launch.args, html);
+    launch.args.insert(launch.args.end(), {"--load-error-handling", "ignore", "--load-media-error-handling", "ignore",
                                        html, pending});
-    spec.extraEnv.push_back(kHeadlessEnv);
-    spec.workingDir = FolderOf(html);
-    spec.captureOutput = true;
+    launch.extraEnv.push_back(kHeadlessEnv);
+    launch.workingDir = FolderOf(html);
+    launch.captureOutput = true;
 
     RemovePending(pending);
-    platform::ProcessResult r = platform::RunProcess(spec, TimeoutOf(timeoutSeconds));
+    platform::ProcessResult r = platform::RunProcess(launch, TimeoutOf(timeoutSeconds));
     if (!r.started) {
         error = "CreateProcess failed for wkhtmltopdf.";
         return false;

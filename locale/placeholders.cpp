@@ -16,11 +16,11 @@ struct Spec {
 
 // Reads the placeholder that starts at text[pos] == '%'.
 Spec ReadSpec(std::wstring_view text, std::size_t pos) {
-    Spec spec;
+    Spec placeholder;
     std::size_t i = pos + 1;
     if (i < text.size() && text[i] == L'%') {
-        spec.end = i + 1;
-        return spec;
+        placeholder.end = i + 1;
+        return placeholder;
     }
     // Argument number ("%2$s") is kept in the entry, so reordering shows as a difference.
     std::wstring position;
@@ -33,7 +33,7 @@ Spec ReadSpec(std::wstring_view text, std::size_t pos) {
     while (i < text.size() && std::wstring_view(L"-+ #0'").find(text[i]) != std::wstring_view::npos) ++i;
     auto number = [&] {
         if (i < text.size() && text[i] == L'*') {
-            spec.args.push_back(L"*");
+            placeholder.args.push_back(L"*");
             ++i;
         } else {
             while (i < text.size() && IsDigit(text[i])) ++i;
@@ -47,13 +47,13 @@ Spec ReadSpec(std::wstring_view text, std::size_t pos) {
     const std::size_t lengthStart = i;
     while (i < text.size() && IsLength(text[i])) ++i;
     if (i < text.size() && IsConversion(text[i])) {
-        spec.args.push_back(position + std::wstring(text.substr(lengthStart, i + 1 - lengthStart)));
-        spec.end = i + 1;
+        placeholder.args.push_back(position + std::wstring(text.substr(lengthStart, i + 1 - lengthStart)));
+        placeholder.end = i + 1;
     } else {
-        spec.args.push_back(L"?");
-        spec.end = i;
+        placeholder.args.push_back(L"?");
+        placeholder.end = i;
     }
-    return spec;
+    return placeholder;
 }
 
 }  // namespace
@@ -65,9 +65,9 @@ std::vector<std::wstring> Placeholders(std::wstring_view text) {
             ++i;
             continue;
         }
-        Spec spec = ReadSpec(text, i);
-        out.insert(out.end(), spec.args.begin(), spec.args.end());
-        i = spec.end;
+        Spec placeholder = ReadSpec(text, i);
+        out.insert(out.end(), placeholder.args.begin(), placeholder.args.end());
+        i = placeholder.end;
     }
     return out;
 }
@@ -87,13 +87,13 @@ std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wst
             out.push_back(format[i++]);
             continue;
         }
-        Spec spec = ReadSpec(format, i);
-        if (spec.args.empty()) {
+        Spec placeholder = ReadSpec(format, i);
+        if (placeholder.args.empty()) {
             out.push_back(L'%');
         } else if (next != args.end()) {
             out.append(*next++);
         }
-        i = spec.end;
+        i = placeholder.end;
     }
     return out;
 }

@@ -54,10 +54,10 @@ void KillGroupAndReap(pid_t pid, int& status) {
 
 }  // namespace
 
-ProcessResult RunProcess(const ProcessSpec& spec, std::chrono::milliseconds timeout) {
+ProcessResult RunProcess(const ProcessSpec& launch, std::chrono::milliseconds timeout) {
     ProcessResult result;
     int outPipe[2] = {-1, -1};
-    if (spec.captureOutput && pipe2(outPipe, O_CLOEXEC) != 0) {
+    if (launch.captureOutput && pipe2(outPipe, O_CLOEXEC) != 0) {
         result.startError = std::string("pipe: ") + std::strerror(errno);
         return result;
     }
@@ -65,7 +65,7 @@ ProcessResult RunProcess(const ProcessSpec& spec, std::chrono::milliseconds time
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (spec.captureOutput) {
+    if (launch.captureOutput) {
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], 2);
     } else {
@@ -73,7 +73,7 @@ ProcessResult RunProcess(const ProcessSpec& spec, std::chrono::milliseconds time
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (!spec.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec.workingDir.c_str());
+    if (!launch.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, launch.workingDir.c_str());
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -86,33 +86,33 @@ ProcessResult RunProcess(const ProcessSpec& spec, std::chrono::milliseconds time
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> argStore;
-    argStore.push_back(spec.program);
-    argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());
+    argStore.push_back(launch.program);
+    argStore.insert(argStore.end(), launch.args.begin(), launch.args.end());
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStore = BuildEnvironment(spec.extraEnv);
+    std::vector<std::string> envStore = BuildEnvironment(launch.extraEnv);
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, spec.program.c_str(), &actions, &attr, argv.data(), envp.data());
+    int rc = posix_spawn(&pid, launch.program.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (spec.captureOutput) close(outPipe[1]);
+    if (launch.captureOutput) close(outPipe[1]);
     if (rc != 0) {
-        if (spec.captureOutput) close(outPipe[0]);
+        if (launch.captureOutput) close(outPipe[0]);
         result.startError = std::strerror(rc);
         return result;
     }
     result.started = true;
-    if (spec.captureOutput) fcntl(outPipe[0], F_SETFL, fcntl(outPipe[0], F_GETFL) | O_NONBLOCK);
+    if (launch.captureOutput) fcntl(outPipe[0], F_SETFL, fcntl(outPipe[0], F_GETFL) | O_NONBLOCK);
 
     const bool limited = timeout.count() > 0;
     const auto deadline = Clock::now() + timeout;
     int pidfd = PidFdOpen(pid);
-    int outFd = spec.captureOutput ? outPipe[0] : -1;
+    int outFd = launch.captureOutput ? outPipe[0] : -1;
     int status = 0;
     bool reaped = false;
     char buf[65536];
@@ -142,7 +142,7 @@ ProcessResult RunProcess(const ProcessSpec& spec, std::chrono::milliseconds time
             ssize_t n = read(outFd, buf, sizeof buf);
             if (n > 0) {
                 std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(n),
-                                                         spec.outputLimit - std::min(spec.outputLimit, result.output.size()));
+                                                         launch.outputLimit - std::min(launch.outputLimit, result.output.size()));
                 result.output.append(buf, keep);
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 close(outFd);
@@ -158,7 +158,7 @@ ProcessResult RunProcess(const ProcessSpec& spec, std::chrono::milliseconds time
         ssize_t n;
         while ((n = read(outFd, buf, sizeof buf)) > 0) {
             std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(n),
-                                                     spec.outputLimit - std::min(spec.outputLimit, result.output.size()));
+                                                     launch.outputLimit - std::min(launch.outputLimit, result.output.size()));
             result.output.append(buf, keep);
         }
         close(outFd);

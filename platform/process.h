@@ -31,7 +31,7 @@ struct ProcessResult {
 // no other descriptor inherited, reads its output while it runs, and waits at most
 // `timeout` (zero or negative: no limit). On time-out the group is killed and the
 // child reaped, so nothing is left running.
-ProcessResult RunProcess(const ProcessSpec& spec, std::chrono::milliseconds timeout);
+ProcessResult RunProcess(const ProcessSpec& launch, std::chrono::milliseconds timeout);
 
 // Looks a program name up on PATH; "" when not found. A name with "/" is
 // returned as it is when it names an executable file.

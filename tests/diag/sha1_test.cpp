@@ -53,19 +53,19 @@ TEST(Sha1, AgreesWithSha1sum) {
     ASSERT_TRUE(tmp.ok());
     std::mt19937 random(42);
     const std::size_t sizes[] = {1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 1000, 65537, 1 << 20};
-    platform::ProcessSpec spec;
-    spec.program = tool;
-    spec.captureOutput = true;
+    platform::ProcessSpec launch;
+    launch.program = tool;
+    launch.captureOutput = true;
     std::vector<std::string> expected;
     for (std::size_t size : sizes) {
         std::string bytes(size, '\0');
         for (char& c : bytes) c = static_cast<char>(random());
         const std::string path = tmp.path() + "/" + std::to_string(size);
         std::ofstream(path, std::ios::binary) << bytes;
-        spec.args.push_back(path);
+        launch.args.push_back(path);
         expected.push_back(Hex(Sha1Digest(bytes.data(), bytes.size())) + "  " + path + "\n");
     }
-    const platform::ProcessResult run = platform::RunProcess(spec, std::chrono::seconds(20));
+    const platform::ProcessResult run = platform::RunProcess(launch, std::chrono::seconds(20));
     ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
     std::string joined;
     for (const std::string& line : expected) joined += line;

@@ -51,11 +51,11 @@ TEST_P(PdfFromStatementFile, EveryTransactionReadsBack) {
         << platform::WideToUtf8(error);
     EXPECT_EQ(count, set.CountTransactions());
 
-    platform::ProcessSpec spec;
-    spec.program = pdftotext;
-    spec.args = {"-layout", "-enc", "UTF-8", out, "-"};
-    spec.captureOutput = true;
-    const auto r = platform::RunProcess(spec, std::chrono::seconds(30));
+    platform::ProcessSpec launch;
+    launch.program = pdftotext;
+    launch.args = {"-layout", "-enc", "UTF-8", out, "-"};
+    launch.captureOutput = true;
+    const auto r = platform::RunProcess(launch, std::chrono::seconds(30));
     ASSERT_TRUE(r.exited && r.exitCode == 0) << r.output;
     const std::string flat = Flat(r.output);
     auto expectShown = [&](const std::wstring& text) {

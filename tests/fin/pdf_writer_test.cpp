@@ -164,11 +164,11 @@ protected:
         ASSERT_FALSE(platform::FindOnPath("pdftotext").empty()) << "poppler-utils (pdftotext) is missing";
     }
     std::string PdfText() {
-        platform::ProcessSpec spec;
-        spec.program = platform::FindOnPath("pdftotext");
-        spec.args = {"-layout", "-enc", "UTF-8", out_, "-"};
-        spec.captureOutput = true;
-        const auto r = platform::RunProcess(spec, std::chrono::seconds(30));
+        platform::ProcessSpec launch;
+        launch.program = platform::FindOnPath("pdftotext");
+        launch.args = {"-layout", "-enc", "UTF-8", out_, "-"};
+        launch.captureOutput = true;
+        const auto r = platform::RunProcess(launch, std::chrono::seconds(30));
         EXPECT_TRUE(r.exited && r.exitCode == 0) << r.output;
         return r.output;
     }

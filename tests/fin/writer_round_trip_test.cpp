@@ -80,11 +80,11 @@ TEST_P(WriterRoundTrip, PeerReaderCountsTheSameTransactions) {
     const std::wstring path = Out(".qbo");
     std::wstring error;
     ASSERT_TRUE(MakeQboWriter()->Write(set, QboOptions(), path, error, nullptr));
-    platform::ProcessSpec spec;
-    spec.program = ofxdump;
-    spec.args = {platform::ToNativePath(path)};
-    spec.captureOutput = true;
-    const platform::ProcessResult r = platform::RunProcess(spec, std::chrono::seconds(60));
+    platform::ProcessSpec launch;
+    launch.program = ofxdump;
+    launch.args = {platform::ToNativePath(path)};
+    launch.captureOutput = true;
+    const platform::ProcessResult r = platform::RunProcess(launch, std::chrono::seconds(60));
     ASSERT_TRUE(r.started);
     EXPECT_EQ(CountLines(r.output, "ofx_proc_transaction():"), static_cast<int>(set.CountTransactions()))
         << r.output.substr(0, 2000);
@@ -105,15 +105,15 @@ TEST_P(WriterRoundTrip, PythonCsvReadsTheSameCells) {
     ASSERT_TRUE(writer->Write(set, options, path, error, nullptr));
 
     // Python prints every cell as one JSON line per row; we build the same from the model.
-    platform::ProcessSpec spec;
-    spec.program = python;
-    spec.args = {"-c",
+    platform::ProcessSpec launch;
+    launch.program = python;
+    launch.args = {"-c",
                  "import csv,json,sys\n"
                  "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
                  "    for row in csv.reader(f): print(json.dumps(row, ensure_ascii=True))\n",
                  platform::ToNativePath(path)};
-    spec.captureOutput = true;
-    const platform::ProcessResult r = platform::RunProcess(spec, std::chrono::seconds(60));
+    launch.captureOutput = true;
+    const platform::ProcessResult r = platform::RunProcess(launch, std::chrono::seconds(60));
     ASSERT_TRUE(r.exited && r.exitCode == 0) << r.output;
 
     std::vector<std::string> rows;

@@ -22,10 +22,10 @@ bool Running(pid_t pid) {
 }
 
 ProcessSpec Shell(const std::string& script) {
-    ProcessSpec spec;
-    spec.program = "/bin/sh";
-    spec.args = {"-c", script};
-    return spec;
+    ProcessSpec launch;
+    launch.program = "/bin/sh";
+    launch.args = {"-c", script};
+    return launch;
 }
 
 TEST(Utf, RoundTripsAndReplacesInvalidValues) {

@@ -29,17 +29,17 @@ struct ChildRun {
 class CrashTest : public test::PrivateFolderTest {
 protected:
     ChildRun RunChild(const std::string& mode, const std::string& folder) {
-        platform::ProcessSpec spec;
-        spec.program = DIAG_CRASH_CHILD;
-        spec.args = {mode, folder};
-        spec.captureOutput = true;
+        platform::ProcessSpec launch;
+        launch.program = DIAG_CRASH_CHILD;
+        launch.args = {mode, folder};
+        launch.captureOutput = true;
         // Sanitizer builds: let the child's own handlers see the signals.
-        spec.extraEnv = {"HOME=" + home_, "XDG_DATA_HOME=" + data_, kZone,
+        launch.extraEnv = {"HOME=" + home_, "XDG_DATA_HOME=" + data_, kZone,
                          "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
                          "allow_user_segv_handler=1:detect_leaks=0"};
         ChildRun run;
         run.before = std::time(nullptr);
-        run.result = platform::RunProcess(spec, std::chrono::seconds(30));
+        run.result = platform::RunProcess(launch, std::chrono::seconds(30));
         run.after = std::time(nullptr);
         run.pid = run.result.output.substr(0, run.result.output.find('\n'));
         return run;
