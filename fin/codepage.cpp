@@ -293,11 +293,6 @@ std::wstring BytesToWide(std::string_view bytes, int codePage) {
     return DecodeWithConverter(bytes, conv.get());
 }
 
-bool CodePageRepresents(int codePage, wchar_t c) {
-    const auto* reverse = ReverseTable(codePage);
-    return reverse && reverse->count(c) != 0;
-}
-
 std::string EncodeSingleByte(std::wstring_view text, int codePage) {
     const auto* reverse = ReverseTable(codePage);
     if (!reverse) return {};
@@ -372,9 +367,9 @@ std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel,
     if (!headerLabel.empty()) {
         int cp = CodePageFromName(headerLabel);
         if (cp == 20127 || cp == 65001) cp = 1252;
-        if (cp != 0 && cp != 1200 && cp != 1201 && CodePageAvailable(cp)) {
+        if (cp != 0 && cp != 1200 && cp != 1201) {
             std::wstring text = BytesToWide(bytes, cp);
-            if (!text.empty() || bytes.empty()) return done(std::move(text), CodePageName(cp));
+            if (!text.empty() || (bytes.empty() && CodePageAvailable(cp))) return done(std::move(text), CodePageName(cp));
         }
     }
     // 5. The system code page when it decodes cleanly, else Latin-1.

@@ -18,9 +18,6 @@ std::wstring BytesToWide(std::string_view bytes, int codePage);
 std::wstring Utf8ToWide(std::string_view bytes);
 std::string WideToUtf8(std::wstring_view text);
 bool IsUtf8(std::string_view bytes, bool strict);
-// True when a single-byte code page has a byte for the character (exact
-// mapping only, no best-fit look-alikes).
-bool CodePageRepresents(int codePage, wchar_t c);
 // Bytes of the text in a single-byte code page; a character without a byte
 // becomes "?". Empty for a code page that is not single-byte.
 std::string EncodeSingleByte(std::wstring_view text, int codePage);

@@ -1,6 +1,8 @@
 #include "fin/qbo_writer.h"
 
-#include <set>
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "fin/amount.h"
 #include "fin/codepage.h"
@@ -52,6 +54,20 @@ bool Transliterate(wchar_t c, std::wstring& out) {
     return true;
 }
 
+// The characters that Windows-1252 has a byte for above 127 (exact mapping,
+// no best-fit), sorted once.
+bool InCp1252UpperHalf(wchar_t c) {
+    static const std::wstring kUpper = [] {
+        std::string bytes;
+        for (int b = 0x80; b <= 0xFF; ++b) bytes.push_back(static_cast<char>(b));
+        std::wstring chars = BytesToWide(bytes, kCp1252);
+        std::erase(chars, wchar_t(0xFFFD));
+        std::sort(chars.begin(), chars.end());
+        return chars;
+    }();
+    return std::binary_search(kUpper.begin(), kUpper.end(), c);
+}
+
 bool Plausible(const DateTime& d) { return d.IsPlausible(); }
 
 const std::wstring kAdvice =
@@ -68,6 +84,13 @@ const std::wstring kAdvice =
     L"As a last resort the market reuses the Web Connect identifiers of a large US bank (Chase Web Connect is "
     L"the usual pick). The import then succeeds, but QuickBooks files the statement under that bank's name - "
     L"accept that trade-off knowingly.";
+
+// The FITIDs already written in one statement, with the next suffix to try
+// for each candidate, so a run of identical transactions stays linear.
+struct UsedFitids {
+    std::unordered_set<std::wstring> taken;
+    std::unordered_map<std::wstring, std::int64_t> nextSuffix;
+};
 
 // One document being written.
 class Document {
@@ -277,7 +300,7 @@ public:
         doc.Open(L"BANKTRANLIST");
         doc.Date(L"DTSTART", start);
         doc.Date(L"DTEND", end);
-        std::set<std::wstring> usedFitids;
+        UsedFitids usedFitids;
         std::int64_t sum = 0;
         for (const Transaction& t : s.transactions) {
             WriteStmtTrn(doc, t, end, usedFitids);
@@ -301,7 +324,7 @@ public:
     }
 
     static void WriteStmtTrn(Document& doc, const Transaction& t, const DateTime& periodEnd,
-                             std::set<std::wstring>& used) {
+                             UsedFitids& used) {
         const std::wstring trnType =
             t.kind != 0 ? TxnKindTrnType(t.kind) : (t.trnAmt.value < 0 ? L"DEBIT" : L"CREDIT");
         doc.Open(L"STMTTRN");
@@ -364,10 +387,16 @@ public:
         return out;
     }
 
-    static std::wstring MakeUniqueFitid(const std::wstring& candidate, std::set<std::wstring>& used) {
+    // The candidate, else the first of candidate-2, candidate-3, ... not yet taken.
+    static std::wstring MakeUniqueFitid(const std::wstring& candidate, UsedFitids& used) {
         std::wstring result = candidate;
-        for (std::int64_t n = 2; used.count(result); ++n) result = candidate + L"-" + Int64ToText(n);
-        used.insert(result);
+        if (used.taken.count(result)) {
+            std::int64_t& n = used.nextSuffix.try_emplace(candidate, 2).first->second;
+            do {
+                result = candidate + L"-" + Int64ToText(n++);
+            } while (used.taken.count(result));
+        }
+        used.taken.insert(result);
         return result;
     }
 };
@@ -385,7 +414,7 @@ std::wstring ToCp1252Text(std::wstring_view text) {
             out.push_back(c);
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             out.push_back(L'?');
-        } else if (CodePageRepresents(kCp1252, c)) {
+        } else if (InCp1252UpperHalf(c)) {
             out.push_back(c);
         } else if (!Transliterate(c, out)) {
             out += L"&#" + Int64ToText(u) + L";";

@@ -109,6 +109,24 @@ TEST(QboWriter, FitidsAreMadeStableAndUnique) {
     EXPECT_EQ(Values(MakeQboWriter()->Render(set, WithIdentity()), L"FITID"), fitids);
 }
 
+TEST(QboWriter, SuffixesSkipFitidsTheFileAlreadyUses) {
+    // "A-2" comes from the file, so the second "A" becomes "A-3"; a thousand
+    // more copies count on from there.
+    std::vector<Transaction> txns = {Txn({2024, 1, 1}, 1, L"x", L"A-2"), Txn({2024, 1, 1}, 1, L"x", L"A"),
+                                     Txn({2024, 1, 1}, 1, L"x", L"A")};
+    for (int i = 0; i < 1000; ++i) txns.push_back(Txn({2024, 1, 1}, 1, L"x", L"A"));
+    txns.push_back(Txn({2024, 1, 1}, 1, L"x", L"A-3"));
+    StatementSet set;
+    set.statements = {Bank(txns)};
+    const auto fitids = Values(MakeQboWriter()->Render(set, WithIdentity()), L"FITID");
+    ASSERT_EQ(fitids.size(), txns.size());
+    EXPECT_EQ(fitids[0], L"A-2");
+    EXPECT_EQ(fitids[1], L"A");
+    EXPECT_EQ(fitids[2], L"A-3");
+    EXPECT_EQ(fitids[1002], L"A-1003");
+    EXPECT_EQ(fitids[1003], L"A-3-2");
+}
+
 TEST(QboWriter, TrnuidsLanguageAndCardStatements) {
     Statement card;
     card.acctId = L"4111";
