@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::vector<std::wstring> kAmounts = {L"-1234.56", L"1,234.56", L"1.234,56", L"(100.00)", L"USD 12.00",
-                                            L"100.00 DR", L"0.0000005", L"1 234,56 \u20AC"};
+const std::vector<std::wstring> kAmounts = {L"-1234.56",  L"1,234.56",  L"1.234,56",  L"(100.00)",
+                                            L"USD 12.00", L"100.00 DR", L"0.0000005", L"1 234,56 \u20AC"};
 const std::vector<std::wstring> kDates = {L"20240115", L"20240115120000.000[-5:EST]", L"2024-01-15T10:30:45Z",
                                           L"15 Jan 2024", L"01/02/2024"};
 
@@ -33,7 +33,8 @@ BENCHMARK(BM_FormatAmount);
 
 void BM_ParseDate(benchmark::State& state) {
     for (auto _ : state)
-        for (const std::wstring& text : kDates) benchmark::DoNotOptimize(fin::ParseDate(text, fin::DateOrderAuto));
+        for (const std::wstring& text : kDates)
+            benchmark::DoNotOptimize(fin::ParseDate(text, fin::DateOrderAuto));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kDates.size()));
 }
 BENCHMARK(BM_ParseDate);

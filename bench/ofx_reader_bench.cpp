@@ -28,8 +28,9 @@ constexpr int kSmall = kLarge / 4;
 // One checking statement with n transactions of about 190 bytes each.
 std::string MakeStatement(int n) {
     static const char* const kTypes[] = {"DEBIT", "POS", "CHECK", "CREDIT", "ATM", "DIRECTDEP"};
-    static const char* const kNames[] = {"GROCERY STORE #1234", "Blue Fern Coffee Co", "Check 1043",
-                                         "Refund Corner Hardware", "ATM Elm St & 5th", "Brightwater Ltd Payroll"};
+    static const char* const kNames[] = {"GROCERY STORE #1234", "Blue Fern Coffee Co",
+                                         "Check 1043",          "Refund Corner Hardware",
+                                         "ATM Elm St & 5th",    "Brightwater Ltd Payroll"};
     std::string out =
         "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:1252\r\n"
         "COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>\r\n"
@@ -44,15 +45,17 @@ std::string MakeStatement(int n) {
         const int k = i % 6;
         const int month = 1 + i % 12, day = 1 + i % 28;
         const long cents = 100 + (i * 7919L) % 250000;
-        std::snprintf(buf, sizeof buf,
-                      "<STMTTRN>\r\n<TRNTYPE>%s\r\n<DTPOSTED>2024%02d%02d120000.000[-5:EST]\r\n<TRNAMT>%s%ld.%02ld\r\n"
-                      "<FITID>2024%02d%02d%08d\r\n<NAME>%s\r\n<MEMO>POS PURCHASE CARD 4821 REF %06d\r\n</STMTTRN>\r\n",
-                      kTypes[k], month, day, (k == 3 || k == 5) ? "" : "-", cents / 100, cents % 100, month, day, i,
-                      kNames[k], i % 1000000);
+        std::snprintf(
+            buf, sizeof buf,
+            "<STMTTRN>\r\n<TRNTYPE>%s\r\n<DTPOSTED>2024%02d%02d120000.000[-5:EST]\r\n<TRNAMT>%s%ld.%02ld\r\n"
+            "<FITID>2024%02d%02d%08d\r\n<NAME>%s\r\n<MEMO>POS PURCHASE CARD 4821 REF %06d\r\n</STMTTRN>\r\n",
+            kTypes[k], month, day, (k == 3 || k == 5) ? "" : "-", cents / 100, cents % 100, month, day, i,
+            kNames[k], i % 1000000);
         out += buf;
     }
-    out += "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>3488.71\r\n<DTASOF>20241231\r\n</LEDGERBAL>\r\n</STMTRS>\r\n"
-           "</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+    out +=
+        "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>3488.71\r\n<DTASOF>20241231\r\n</LEDGERBAL>\r\n</STMTRS>\r\n"
+        "</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
     return out;
 }
 
@@ -115,7 +118,8 @@ void BM_Parse(benchmark::State& state) {
     for (auto _ : state) {
         auto set = std::make_unique<fin::StatementSet>();
         Parse(bytes, *set);
-        if (set->CountTransactions() != std::uint32_t(state.range(0))) state.SkipWithError("lost transactions");
+        if (set->CountTransactions() != std::uint32_t(state.range(0)))
+            state.SkipWithError("lost transactions");
         benchmark::DoNotOptimize(*set);
         state.PauseTiming();  // freeing the model is the caller's cost, not the reader's
         set.reset();
@@ -150,8 +154,8 @@ void BM_ReadAndParse(benchmark::State& state) {
 BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond);
 
 // Hostile shapes of about `bytes` bytes each; Parse must stay linear on all of them.
-const char* const kShapes[] = {"ampersands", "stray closes at full depth", "unclosed transactions", "less-than signs",
-                               "distinct tags"};
+const char* const kShapes[] = {"ampersands", "stray closes at full depth", "unclosed transactions",
+                               "less-than signs", "distinct tags"};
 
 std::string MakeShape(int shape, std::size_t bytes) {
     std::string out = "<OFX><BANKTRANLIST>";
@@ -188,9 +192,7 @@ void BM_HostileShape(benchmark::State& state) {
     state.SetLabel(kShapes[state.range(0)]);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
-BENCHMARK(BM_HostileShape)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1 << 20, 4 << 20}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileShape)->ArgsProduct({{0, 1, 2, 3, 4}, {1 << 20, 4 << 20}})->Unit(benchmark::kMillisecond);
 
 double BestSeconds(const std::function<void()>& run, int rounds) {
     double best = 1e30;
@@ -212,13 +214,14 @@ void ReportLinearity() {
         };
     };
     const double ts = BestSeconds(parse(small), 7), tl = BestSeconds(parse(large), 5);
-    std::printf("linearity: %d transactions %.1f ms, %d transactions %.1f ms, time ratio %.2f for size ratio %.2f\n",
-                kSmall, ts * 1e3, kLarge, tl * 1e3, tl / ts, double(large.size()) / double(small.size()));
+    std::printf(
+        "linearity: %d transactions %.1f ms, %d transactions %.1f ms, time ratio %.2f for size ratio %.2f\n",
+        kSmall, ts * 1e3, kLarge, tl * 1e3, tl / ts, double(large.size()) / double(small.size()));
     for (int shape = 0; shape < int(std::size(kShapes)); ++shape) {
         const std::string a = MakeShape(shape, 1 << 20), b = MakeShape(shape, 4 << 20);
         const double ta = BestSeconds(parse(a), 5), tb = BestSeconds(parse(b), 5);
-        std::printf("linearity, %s: 1 MiB %.1f ms, 4 MiB %.1f ms, time ratio %.2f\n", kShapes[shape], ta * 1e3,
-                    tb * 1e3, tb / ta);
+        std::printf("linearity, %s: 1 MiB %.1f ms, 4 MiB %.1f ms, time ratio %.2f\n", kShapes[shape],
+                    ta * 1e3, tb * 1e3, tb / ta);
     }
 }
 
@@ -281,8 +284,8 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    std::printf("statement files: %zu bytes (%d transactions), %zu bytes (%d transactions)\n", TheFiles().largeBytes,
-                kLarge, TheFiles().smallBytes, kSmall);
+    std::printf("statement files: %zu bytes (%d transactions), %zu bytes (%d transactions)\n",
+                TheFiles().largeBytes, kLarge, TheFiles().smallBytes, kSmall);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ReportLinearity();

@@ -96,7 +96,8 @@ void ComparePdfStep(int pdfRows) {
     std::printf("running wkhtmltopdf on %d rows (once)...\n", pdfRows);
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = fin::PdfTableWriter::RunWkhtmltopdf(program, html, pdf, fin::PdfOptions{}, false, 0, error);
+    const bool ok =
+        fin::PdfTableWriter::RunWkhtmltopdf(program, html, pdf, fin::PdfOptions{}, false, 0, error);
     const double pdfSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) {
         std::printf("wkhtmltopdf failed: %s\n", platform::ToNativePath(error).c_str());
@@ -104,7 +105,8 @@ void ComparePdfStep(int pdfRows) {
     }
     const double scaled = pdfSeconds * kRows / pdfRows;
     std::printf("HTML step, %d rows:        %10.3f s\n", kRows, g_htmlSeconds);
-    std::printf("wkhtmltopdf, %d rows:      %10.3f s%s\n", pdfRows, pdfSeconds, pdfRows == kRows ? "" : " (measured)");
+    std::printf("wkhtmltopdf, %d rows:      %10.3f s%s\n", pdfRows, pdfSeconds,
+                pdfRows == kRows ? "" : " (measured)");
     if (pdfRows != kRows) std::printf("wkhtmltopdf, %d rows:      %10.3f s (scaled)\n", kRows, scaled);
     std::printf("HTML step / PDF step:      %10.2f %%  (limit 5 %%)\n", 100.0 * g_htmlSeconds / scaled);
 }

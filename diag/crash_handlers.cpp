@@ -64,7 +64,7 @@ bool BuildDumpPath(FixedText& out) {
 // Creates a new dump file (replacing one of the same name) and writes it;
 // a file that could not be written whole is removed. Async-signal-safe.
 bool WriteCrashDump(char* pathOut, std::size_t pathCapacity, const ucontext_t* context, int signal,
-                 const siginfo_t* info) {
+                    const siginfo_t* info) {
     FixedText path(pathOut, pathCapacity);
     if (!BuildDumpPath(path)) return false;
     unlink(path.c_str());

@@ -61,7 +61,8 @@ void PublishLocked(PathState& state) {
 // Opens a regular file for appending, creating it 0600; never follows a
 // symbolic link and never blocks on a FIFO.
 int OpenForAppend(const std::string& native) {
-    const int fd = open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int fd =
+        open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -101,8 +102,9 @@ std::string TimeStamp() {
     localtime_r(&now, &t);
     char out[64];
     std::snprintf(out, sizeof out, "%04u-%02u-%02u %02u:%02u:%02u ", static_cast<unsigned>(t.tm_year + 1900),
-                  static_cast<unsigned>(t.tm_mon + 1), static_cast<unsigned>(t.tm_mday), static_cast<unsigned>(t.tm_hour),
-                  static_cast<unsigned>(t.tm_min), static_cast<unsigned>(t.tm_sec));
+                  static_cast<unsigned>(t.tm_mon + 1), static_cast<unsigned>(t.tm_mday),
+                  static_cast<unsigned>(t.tm_hour), static_cast<unsigned>(t.tm_min),
+                  static_cast<unsigned>(t.tm_sec));
     return out;
 }
 
@@ -212,7 +214,8 @@ void PrepareCrashLogging() {
     NoteLocalZoneOffset();
     const std::string& base = ExeBaseNameUtf8();
     std::snprintf(g_crashExeBase, sizeof g_crashExeBase, "%s", base.c_str());
-    std::snprintf(g_crashVersion, sizeof g_crashVersion, "%s", platform::WideToUtf8(GetProgramVersion()).c_str());
+    std::snprintf(g_crashVersion, sizeof g_crashVersion, "%s",
+                  platform::WideToUtf8(GetProgramVersion()).c_str());
 }
 
 void WriteCrashLogLine(const char* text) {

@@ -48,7 +48,8 @@ CivilTime CivilFromSeconds(std::int64_t seconds) {
 CivilTime LocalTimeNow() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return CivilFromSeconds(static_cast<std::int64_t>(now.tv_sec) + g_zoneOffset.load(std::memory_order_relaxed));
+    return CivilFromSeconds(static_cast<std::int64_t>(now.tv_sec) +
+                            g_zoneOffset.load(std::memory_order_relaxed));
 }
 
 void NoteLocalZoneOffset() {

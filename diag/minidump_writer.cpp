@@ -75,10 +75,15 @@ std::uint32_t ForEachUtf16(const char* text, std::size_t length, Unit unit) {
     std::size_t i = 0;
     while (i < length) {
         const unsigned b = p[i];
-        unsigned need = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 9;
+        unsigned need = b < 0x80             ? 0
+                        : (b & 0xE0) == 0xC0 ? 1
+                        : (b & 0xF0) == 0xE0 ? 2
+                        : (b & 0xF8) == 0xF0 ? 3
+                                             : 9;
         std::uint32_t cp = need == 0 ? b : need == 1 ? (b & 0x1F) : need == 2 ? (b & 0x0F) : (b & 0x07);
         std::size_t j = 1;
-        for (; need != 9 && j <= need && i + j < length && (p[i + j] & 0xC0) == 0x80; ++j) cp = cp << 6 | (p[i + j] & 0x3F);
+        for (; need != 9 && j <= need && i + j < length && (p[i + j] & 0xC0) == 0x80; ++j)
+            cp = cp << 6 | (p[i + j] & 0x3F);
         if (need == 9 || j != need + 1 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             cp = 0xFFFD;
             j = 1;
@@ -176,7 +181,7 @@ void FillContext(const ucontext_t& uc, std::uint64_t& rip, std::uint64_t& rsp) {
     const greg_t* r = uc.uc_mcontext.gregs;
     const auto g = [r](int index) { return static_cast<std::uint64_t>(r[index]); };
     Put(g_context + 0x30, kContextAmd64Full, 4);
-    const std::uint64_t segments = g(REG_CSGSFS);  // cs, gs, fs, ss in 16-bit pieces
+    const std::uint64_t segments = g(REG_CSGSFS);         // cs, gs, fs, ss in 16-bit pieces
     Put(g_context + 0x38, segments & 0xFFFF, 2);          // SegCs
     Put(g_context + 0x3E, (segments >> 32) & 0xFFFF, 2);  // SegFs
     Put(g_context + 0x40, (segments >> 16) & 0xFFFF, 2);  // SegGs
@@ -251,7 +256,8 @@ bool WriteMinidump(int fd, const CrashContext& crash) {
     if (region.end != 0 && region.readable) {
         const std::uint64_t low = rsp >= 128 ? (rsp - 128) & ~std::uint64_t{15} : 0;  // keep the red zone
         stackStart = low > region.start ? low : region.start;
-        const std::uint64_t end = region.end - stackStart > kStackWindowBytes ? stackStart + kStackWindowBytes : region.end;
+        const std::uint64_t end =
+            region.end - stackStart > kStackWindowBytes ? stackStart + kStackWindowBytes : region.end;
         stackSize = end - stackStart;
     }
 
@@ -303,7 +309,8 @@ bool WriteMinidump(int fd, const CrashContext& crash) {
     out.U32(kThreadListStream), out.Location(4 + kThreadSize, threadsRva);
     out.U32(kThreadInfoListStream), out.Location(12 + kThreadInfoSize, threadInfoRva);
     out.U32(kMemoryListStream), out.Location(4 + kMemoryDescriptorSize, memoryRva);
-    out.U32(kModuleListStream), out.Location(4 + kModuleSize * static_cast<std::uint32_t>(moduleCount), modulesRva);
+    out.U32(kModuleListStream),
+        out.Location(4 + kModuleSize * static_cast<std::uint32_t>(moduleCount), modulesRva);
     if (withException) out.U32(kExceptionStream), out.Location(kExceptionStreamSize, exceptionRva);
 
     out.At(systemRva);
@@ -320,8 +327,9 @@ bool WriteMinidump(int fd, const CrashContext& crash) {
 
     out.At(threadsRva);
     out.U32(1);
-    out.U32(crash.threadId), out.U32(0), out.U32(0), out.U32(0);  // id, suspend count, priority class, priority
-    out.U64(0);                                                   // thread environment block
+    out.U32(crash.threadId), out.U32(0), out.U32(0),
+        out.U32(0);  // id, suspend count, priority class, priority
+    out.U64(0);      // thread environment block
     out.U64(stackStart), out.Location(stackBytes, stackRva);
     out.Location(kAmd64ContextSize, contextRva);
 
@@ -329,7 +337,8 @@ bool WriteMinidump(int fd, const CrashContext& crash) {
     out.U32(12), out.U32(kThreadInfoSize), out.U32(1);
     out.U32(crash.threadId), out.U32(0), out.U32(0), out.U32(0);  // id, dump flags, dump error, exit status
     out.U64(0), out.U64(0), out.U64(0);                           // create, exit and kernel time
-    out.U64(static_cast<std::uint64_t>(cpu.tv_sec) * 10000000u + static_cast<std::uint64_t>(cpu.tv_nsec) / 100);
+    out.U64(static_cast<std::uint64_t>(cpu.tv_sec) * 10000000u +
+            static_cast<std::uint64_t>(cpu.tv_nsec) / 100);
     out.U64(0), out.U64(0);  // start address, affinity
 
     out.At(memoryRva);
@@ -339,7 +348,8 @@ bool WriteMinidump(int fd, const CrashContext& crash) {
     if (withException) {
         out.At(exceptionRva);
         out.U32(crash.threadId), out.U32(0);
-        out.U32(static_cast<std::uint32_t>(crash.signal)), out.U32(static_cast<std::uint32_t>(crash.signalCode));
+        out.U32(static_cast<std::uint32_t>(crash.signal)),
+            out.U32(static_cast<std::uint32_t>(crash.signalCode));
         out.U64(0), out.U64(rip);  // no nested record; the instruction's address
         const bool memoryFault = crash.signal == SIGSEGV || crash.signal == SIGBUS;
         out.U32(memoryFault ? 2 : 0), out.U32(0);
@@ -365,7 +375,7 @@ bool WriteMinidump(int fd, const CrashContext& crash) {
         out.U32(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size));
         out.U32(0), out.U32(0);  // checksum, time stamp
         out.U32(g_nameRva[i]);
-        out.Zeros(52);            // version information
+        out.Zeros(52);                           // version information
         out.Location(0, 0), out.Location(0, 0);  // CodeView and misc records
         out.U64(0), out.U64(0);
     }

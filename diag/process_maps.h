@@ -10,8 +10,8 @@ namespace diag {
 
 // One mapped file: consecutive mappings of the same path joined.
 struct MappedModule {
-    std::uint64_t base = 0;  // start of its first mapping
-    std::uint64_t end = 0;   // end of its last mapping
+    std::uint64_t base = 0;        // start of its first mapping
+    std::uint64_t end = 0;         // end of its last mapping
     std::uint32_t nameOffset = 0;  // into the name pool, NUL-terminated
     std::uint32_t nameLength = 0;
 };

@@ -29,7 +29,9 @@ std::wstring FullPath(const std::wstring& path) {
     return ec ? path : platform::FromNativePath(full.lexically_normal().string());
 }
 
-bool FileExists(const std::wstring& path) { return !path.empty() && platform::IsRegularFile(platform::ToNativePath(path)); }
+bool FileExists(const std::wstring& path) {
+    return !path.empty() && platform::IsRegularFile(platform::ToNativePath(path));
+}
 
 std::wstring FindFile(const char* variable, const std::vector<std::wstring>& candidates) {
     if (const char* value = std::getenv(variable); value && *value) {
@@ -95,7 +97,8 @@ std::vector<std::wstring> SeedPstCandidates() {
 std::wstring FindPstWriterExe() { return FindFile("KV_PST_WRITER_EXE", PstWriterCandidates()); }
 std::wstring FindSeedPst() { return FindFile("KV_PST_WRITER_SEED", SeedPstCandidates()); }
 
-bool CheckPstWriterPrerequisites(const std::wstring& writerPath, const std::wstring& seedPath, std::string& error) {
+bool CheckPstWriterPrerequisites(const std::wstring& writerPath, const std::wstring& seedPath,
+                                 std::string& error) {
     if (writerPath.empty()) {
         error = "pst_writer.exe not found. Looked in: " + Joined(PstWriterCandidates()) + kQuarantineHint;
         return false;
@@ -138,8 +141,9 @@ bool RunPstWriter(const PstWriterJob& job, std::string& output, std::string& err
 
     platform::ProcessSpec launch;
     launch.program = platform::ToNativePath(job.writerPath);
-    launch.args = {"--manifest", platform::ToNativePath(job.manifestPath), "--seed",
-                 platform::ToNativePath(job.seedPath), "--out", staging};
+    launch.args = {"--manifest", platform::ToNativePath(job.manifestPath),
+                   "--seed",     platform::ToNativePath(job.seedPath),
+                   "--out",      staging};
     launch.captureOutput = true;
 
     for (int waitMs = 200;; waitMs += 200) {
@@ -179,8 +183,8 @@ bool RunPstWriter(const PstWriterJob& job, std::string& output, std::string& err
 }
 
 bool RunPstWriterJob(const std::wstring& manifestPath, bool append, const std::wstring& targetPst,
-                     const std::wstring& temporaryPst, const std::wstring& seedPst, const std::wstring& writerPath,
-                     std::string& error) {
+                     const std::wstring& temporaryPst, const std::wstring& seedPst,
+                     const std::wstring& writerPath, std::string& error) {
     PstWriterJob job;
     job.manifestPath = manifestPath;
     job.writerPath = writerPath;

@@ -29,7 +29,8 @@ std::wstring FindSeedPst();
 std::vector<std::wstring> PstWriterCandidates();
 std::vector<std::wstring> SeedPstCandidates();
 
-bool CheckPstWriterPrerequisites(const std::wstring& writerPath, const std::wstring& seedPath, std::string& error);
+bool CheckPstWriterPrerequisites(const std::wstring& writerPath, const std::wstring& seedPath,
+                                 std::string& error);
 
 // Runs the job; a writer that fails with "IOException" in its output is run
 // again after 200, 400 and 600 ms. Messages are UTF-8.
@@ -39,7 +40,7 @@ bool RunPstWriter(const PstWriterJob& job, std::string& output, std::string& err
 // temporary PST, which then replaces the target. Otherwise it reads the seed
 // and writes the target.
 bool RunPstWriterJob(const std::wstring& manifestPath, bool append, const std::wstring& targetPst,
-                     const std::wstring& temporaryPst, const std::wstring& seedPst, const std::wstring& writerPath,
-                     std::string& error);
+                     const std::wstring& temporaryPst, const std::wstring& seedPst,
+                     const std::wstring& writerPath, std::string& error);
 
 }  // namespace diag

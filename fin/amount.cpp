@@ -20,11 +20,18 @@ std::wstring_view TrimView(std::wstring_view t) {
 
 bool IsCurrencySymbol(wchar_t c) {
     switch (c) {
-        case 0x0024: case 0x00A2: case 0x00A3: case 0x00A5: case 0x20A9: case 0x20AC:
-        case 0x20B4: case 0x20B9: case 0x20BA: case 0x20BD: case 0x20BF:
-            return true;
-        default:
-            return false;
+        case 0x0024:
+        case 0x00A2:
+        case 0x00A3:
+        case 0x00A5:
+        case 0x20A9:
+        case 0x20AC:
+        case 0x20B4:
+        case 0x20B9:
+        case 0x20BA:
+        case 0x20BD:
+        case 0x20BF: return true;
+        default: return false;
     }
 }
 
@@ -79,7 +86,8 @@ bool StripCurrency(std::wstring_view& text, std::wstring* currency) {
             }
             std::size_t trail = 0;
             bool trailLetter = false;
-            while (trail < text.size() && (IsLetter(text[text.size() - 1 - trail]) || text[text.size() - 1 - trail] == L'.')) {
+            while (trail < text.size() &&
+                   (IsLetter(text[text.size() - 1 - trail]) || text[text.size() - 1 - trail] == L'.')) {
                 trailLetter = trailLetter || text[text.size() - 1 - trail] != L'.';
                 ++trail;
             }
@@ -148,8 +156,10 @@ Amount ParseAmount(std::wstring_view input, const AmountOptions& options, std::w
 
     const bool debit = StripAmountSuffix(text, L"DR");
     const bool credit = StripAmountSuffix(text, L"CR");
-    if (credit) negative = false;
-    else if (debit) negative = true;
+    if (credit)
+        negative = false;
+    else if (debit)
+        negative = true;
 
     std::wstring found;
     std::wstring* collect = currency ? &found : nullptr;
@@ -161,8 +171,10 @@ Amount ParseAmount(std::wstring_view input, const AmountOptions& options, std::w
 
     bool anyDigit = false;
     for (wchar_t c : text) {
-        if (IsDigit(c)) anyDigit = true;
-        else if (!IsSeparator(c)) return {};
+        if (IsDigit(c))
+            anyDigit = true;
+        else if (!IsSeparator(c))
+            return {};
     }
     if (!anyDigit) return {};
 
@@ -195,7 +207,8 @@ Amount ParseAmount(std::wstring_view input, const AmountOptions& options, std::w
     return Amount::Of(negative ? -value : value);
 }
 
-std::wstring FormatAmount(const Amount& amount, int minFraction, int maxFraction, wchar_t decimalChar, bool grouping) {
+std::wstring FormatAmount(const Amount& amount, int minFraction, int maxFraction, wchar_t decimalChar,
+                          bool grouping) {
     if (minFraction < 0) minFraction = 0;
     if (maxFraction < minFraction) maxFraction = minFraction;
     if (maxFraction > 6) maxFraction = 6;
@@ -203,7 +216,8 @@ std::wstring FormatAmount(const Amount& amount, int minFraction, int maxFraction
 
     const bool negative = amount.value < 0;
     // Through uint64_t so that INT64_MIN has a magnitude; 2^63 plus half a step still fits.
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(amount.value) : static_cast<std::uint64_t>(amount.value);
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(amount.value) : static_cast<std::uint64_t>(amount.value);
     if (maxFraction < 6) {
         std::uint64_t step = 1;
         for (int i = maxFraction; i < 6; ++i) step *= 10;

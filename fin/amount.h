@@ -20,7 +20,8 @@ struct AmountOptions {
 };
 
 Amount ParseAmount(std::wstring_view text, const AmountOptions& options, std::wstring* currency = nullptr);
-std::wstring FormatAmount(const Amount& amount, int minFraction, int maxFraction, wchar_t decimalChar, bool grouping);
+std::wstring FormatAmount(const Amount& amount, int minFraction, int maxFraction, wchar_t decimalChar,
+                          bool grouping);
 std::wstring CsvFormulaGuard(const std::wstring& cell);
 bool IsAmount(std::wstring_view text);
 bool NeedsFormulaGuard(std::wstring_view text);

@@ -30,11 +30,13 @@ bool CheckBankIdentity(const InstitutionBlock& block, std::wstring& error) {
             L"<FI><ORG> is empty. It is the bank's OFX organisation name (for example the short code printed at the "
             L"top of a .qbo the bank issued itself) and QuickBooks requires it.";
     else if (fid.empty())
-        error = L"<FI><FID> is empty. It is the id QuickBooks uses to identify the bank, and the import fails without it.";
+        error =
+            L"<FI><FID> is empty. It is the id QuickBooks uses to identify the bank, and the import fails without it.";
     else if (!IsCleanIdentifier(fid))
-        error = L"<FI><FID> contains a space or a markup character: \"" + fid +
-                L"\". The FID is written into the file as-is, so it cannot hold spaces, tabs or angle brackets. "
-                L"Copy just the value, without the \"FID:\" label around it.";
+        error =
+            L"<FI><FID> contains a space or a markup character: \"" + fid +
+            L"\". The FID is written into the file as-is, so it cannot hold spaces, tabs or angle brackets. "
+            L"Copy just the value, without the \"FID:\" label around it.";
     else if (bid.empty())
         error =
             L"<INTU.BID> is empty. QuickBooks uses it to route the import to the right bank and refuses a .qbo "

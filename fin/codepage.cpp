@@ -123,7 +123,8 @@ std::wstring DecodeWithConverter(std::string_view bytes, UConverter* conv) {
         UChar* dstStart = dst;
         UErrorCode err = U_ZERO_ERROR;
         ucnv_toUnicode(conv, &dst, dstStart + chunk.size(), &src, srcEnd, nullptr, true, &err);
-        out += platform::Utf16ToWide(std::u16string_view(chunk.data(), static_cast<std::size_t>(dst - dstStart)));
+        out += platform::Utf16ToWide(
+            std::u16string_view(chunk.data(), static_cast<std::size_t>(dst - dstStart)));
         if (err == U_BUFFER_OVERFLOW_ERROR) continue;
         if (U_FAILURE(err)) return {};
         break;
@@ -152,10 +153,17 @@ bool StrictUtf8WithMultibyte(std::string_view bytes, bool strict) {
         }
         int len;
         std::uint32_t v;
-        if ((b & 0xE0) == 0xC0) { len = 2; v = b & 0x1F; }
-        else if ((b & 0xF0) == 0xE0) { len = 3; v = b & 0x0F; }
-        else if ((b & 0xF8) == 0xF0) { len = 4; v = b & 0x07; }
-        else return false;
+        if ((b & 0xE0) == 0xC0) {
+            len = 2;
+            v = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+            v = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+            v = b & 0x07;
+        } else
+            return false;
         if (i + len > n) return false;
         for (int k = 1; k < len; ++k) {
             if ((p[i + k] & 0xC0) != 0x80) return false;
@@ -221,24 +229,24 @@ std::string LanguageTag() {
 
 int CodePageFromName(std::wstring_view label) {
     std::wstring l = ToLower(Trim(label));
-    for (const wchar_t* strip : {L"windows-", L"windows", L"cp-", L"cp", L"x-"}) l = ReplaceAll(l, strip, L"");
+    for (const wchar_t* strip : {L"windows-", L"windows", L"cp-", L"cp", L"x-"})
+        l = ReplaceAll(l, strip, L"");
     l = Trim(l);
-    struct Row { const wchar_t* label; int cp; };
+    struct Row {
+        const wchar_t* label;
+        int cp;
+    };
     static const Row kTable[] = {
-        {L"utf-8", 65001}, {L"utf8", 65001}, {L"65001", 65001},
-        {L"utf-16", 1200}, {L"utf16", 1200}, {L"unicode", 1200}, {L"1200", 1200},
-        {L"utf-16be", 1201}, {L"1201", 1201},
-        {L"usascii", 20127}, {L"us-ascii", 20127}, {L"ascii", 20127}, {L"20127", 20127},
-        {L"iso-8859-1", 28591}, {L"iso8859-1", 28591}, {L"latin1", 28591}, {L"latin-1", 28591}, {L"28591", 28591},
-        {L"iso-8859-2", 28592}, {L"28592", 28592},
-        {L"iso-8859-5", 28595}, {L"28595", 28595},
-        {L"iso-8859-15", 28605}, {L"28605", 28605},
-        {L"koi8-r", 20866}, {L"koi8r", 20866}, {L"20866", 20866},
-        {L"866", 866},
-        {L"shift_jis", 932}, {L"shift-jis", 932}, {L"sjis", 932}, {L"932", 932},
-        {L"gb2312", 936}, {L"gbk", 936}, {L"936", 936},
-        {L"big5", 950}, {L"950", 950},
-        {L"euc-kr", 949}, {L"949", 949},
+        {L"utf-8", 65001},      {L"utf8", 65001},       {L"65001", 65001},       {L"utf-16", 1200},
+        {L"utf16", 1200},       {L"unicode", 1200},     {L"1200", 1200},         {L"utf-16be", 1201},
+        {L"1201", 1201},        {L"usascii", 20127},    {L"us-ascii", 20127},    {L"ascii", 20127},
+        {L"20127", 20127},      {L"iso-8859-1", 28591}, {L"iso8859-1", 28591},   {L"latin1", 28591},
+        {L"latin-1", 28591},    {L"28591", 28591},      {L"iso-8859-2", 28592},  {L"28592", 28592},
+        {L"iso-8859-5", 28595}, {L"28595", 28595},      {L"iso-8859-15", 28605}, {L"28605", 28605},
+        {L"koi8-r", 20866},     {L"koi8r", 20866},      {L"20866", 20866},       {L"866", 866},
+        {L"shift_jis", 932},    {L"shift-jis", 932},    {L"sjis", 932},          {L"932", 932},
+        {L"gb2312", 936},       {L"gbk", 936},          {L"936", 936},           {L"big5", 950},
+        {L"950", 950},          {L"euc-kr", 949},       {L"949", 949},
     };
     for (const Row& r : kTable)
         if (l == r.label) return r.cp;
@@ -326,12 +334,14 @@ int SystemCodePage() {
     for (char& c : lang) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     std::string country;
     if (auto us = tag.find('_'); us != std::string::npos) country = tag.substr(us + 1, 2);
-    struct Row { const char* lang; int cp; };
+    struct Row {
+        const char* lang;
+        int cp;
+    };
     static const Row kRows[] = {
-        {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"sr", 1251}, {"mk", 1251},
-        {"ja", 932},  {"ko", 949},
-        {"pl", 1250}, {"cs", 1250}, {"hu", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250}, {"ro", 1250},
-        {"el", 1253}, {"tr", 1254}, {"he", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256},
+        {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"sr", 1251}, {"mk", 1251}, {"ja", 932},
+        {"ko", 949},  {"pl", 1250}, {"cs", 1250}, {"hu", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250},
+        {"ro", 1250}, {"el", 1253}, {"tr", 1254}, {"he", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256},
         {"lt", 1257}, {"lv", 1257}, {"et", 1257}, {"vi", 1258}, {"th", 874},
     };
     if (lang == "zh") return (country == "TW" || country == "HK" || country == "MO") ? 950 : 936;
@@ -340,8 +350,8 @@ int SystemCodePage() {
     return 1252;
 }
 
-std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel, const std::wstring& headerLabel,
-                        std::wstring* encodingName) {
+std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel,
+                        const std::wstring& headerLabel, std::wstring* encodingName) {
     auto done = [&](std::wstring text, std::wstring name) {
         if (encodingName) *encodingName = std::move(name);
         return text;
@@ -354,13 +364,16 @@ std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel,
         int cp = CodePageFromName(forcedLabel);
         if (cp == 1200) return done(DecodeUtf16(bytes, false, 0), L"UTF-16LE");
         if (cp == 1201) return done(DecodeUtf16(bytes, true, 0), L"UTF-16BE");
-        if (cp != 0 && (bytes.empty() || CodePageAvailable(cp))) return done(BytesToWide(bytes, cp), CodePageName(cp));
+        if (cp != 0 && (bytes.empty() || CodePageAvailable(cp)))
+            return done(BytesToWide(bytes, cp), CodePageName(cp));
     }
     // 2. Byte-order marks.
     if (bytes.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
         return done(platform::Utf8ToWide(bytes.substr(3)), L"UTF-8 (BOM)");
-    if (bytes.size() >= 2 && p[0] == 0xFF && p[1] == 0xFE) return done(DecodeUtf16(bytes, false, 2), L"UTF-16LE (BOM)");
-    if (bytes.size() >= 2 && p[0] == 0xFE && p[1] == 0xFF) return done(DecodeUtf16(bytes, true, 2), L"UTF-16BE (BOM)");
+    if (bytes.size() >= 2 && p[0] == 0xFF && p[1] == 0xFE)
+        return done(DecodeUtf16(bytes, false, 2), L"UTF-16LE (BOM)");
+    if (bytes.size() >= 2 && p[0] == 0xFE && p[1] == 0xFF)
+        return done(DecodeUtf16(bytes, true, 2), L"UTF-16BE (BOM)");
     // 3. Well-formed UTF-8 with at least one multi-byte sequence.
     if (StrictUtf8WithMultibyte(bytes, true)) return done(platform::Utf8ToWide(bytes), L"UTF-8");
     // 4. The header's label; one we cannot convert falls through.
@@ -369,7 +382,8 @@ std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel,
         if (cp == 20127 || cp == 65001) cp = 1252;
         if (cp != 0 && cp != 1200 && cp != 1201) {
             std::wstring text = BytesToWide(bytes, cp);
-            if (!text.empty() || (bytes.empty() && CodePageAvailable(cp))) return done(std::move(text), CodePageName(cp));
+            if (!text.empty() || (bytes.empty() && CodePageAvailable(cp)))
+                return done(std::move(text), CodePageName(cp));
         }
     }
     // 5. The system code page when it decodes cleanly, else Latin-1.

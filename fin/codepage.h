@@ -7,8 +7,8 @@
 
 namespace fin {
 
-std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel, const std::wstring& headerLabel,
-                        std::wstring* encodingName = nullptr);
+std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel,
+                        const std::wstring& headerLabel, std::wstring* encodingName = nullptr);
 int CodePageFromName(std::wstring_view label);
 std::wstring CodePageName(int codePage);
 std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian, std::size_t offset);

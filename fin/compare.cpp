@@ -11,12 +11,14 @@ namespace {
 
 // Fields in the order of FieldSwitches; one row per format code 1 (CSV) to 6 (IIF).
 constexpr FieldSwitches kFormatFields[6] = {
-    /* CSV */ {false, true, true, true, true, true, true, true, false, true, false, false, true, false, false},
+    /* CSV */ {false, true, true, true, true, true, true, true, false, true, false, false, true, false,
+               false},
     /* QIF */ {true, false, true, true, true, true, false, true, false, true, true, true, false, false, true},
     /* OFX */ {false, true, true, false, true, true, true, false, true, true, true, false, true, true, true},
     /* QFX */ {false, true, true, false, true, true, true, false, true, true, false, false, true, true, true},
     /* QBO */ {false, true, true, false, true, true, true, false, true, true, false, false, true, true, true},
-    /* IIF */ {true, false, true, true, true, true, true, true, false, true, false, false, false, false, false},
+    /* IIF */
+    {true, false, true, true, true, true, true, true, false, true, false, false, false, false, false},
 };
 
 std::wstring AmountText(std::int64_t value, int minFraction, int maxFraction) {
@@ -33,7 +35,9 @@ std::wstring_view TrimmedView(std::wstring_view text) {
 
 std::wstring Count(std::size_t n) { return Int64ToText(static_cast<std::int64_t>(n)); }
 
-bool SameDay(const DateTime& a, const DateTime& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
+bool SameDay(const DateTime& a, const DateTime& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
 
 // Compares the fields of one transaction (or one of its splits) and writes a
 // line per difference. The label is only made for a line that is written.
@@ -62,7 +66,8 @@ public:
 
     bool Amounts(std::int64_t a, std::int64_t b, int minFraction, int maxFraction, std::wstring_view suffix) {
         if (a == b) return true;
-        if (differences_) Add(suffix, AmountText(a, minFraction, maxFraction), AmountText(b, minFraction, maxFraction));
+        if (differences_)
+            Add(suffix, AmountText(a, minFraction, maxFraction), AmountText(b, minFraction, maxFraction));
         return false;
     }
 
@@ -79,7 +84,8 @@ private:
 };
 
 bool CompareSplits(const Transaction& a, const Transaction& b, const FieldSwitches& sw, FieldDiffer& d) {
-    if (!d.Numbers(std::int64_t(a.splits.size()), std::int64_t(b.splits.size()), true, L" split count")) return false;
+    if (!d.Numbers(std::int64_t(a.splits.size()), std::int64_t(b.splits.size()), true, L" split count"))
+        return false;
     bool equal = true;
     for (std::size_t s = 0; s < a.splits.size(); ++s) {
         const Split& x = a.splits[s];
@@ -97,7 +103,8 @@ bool CompareSplits(const Transaction& a, const Transaction& b, const FieldSwitch
 bool CompareInvestment(const Transaction& a, const Transaction& b, const FieldSwitches& sw, FieldDiffer& d) {
     bool equal = true;
     if (a.isInvestment != b.isInvestment) {
-        d.Add(L" investment leg", a.isInvestment ? L"present" : L"absent", b.isInvestment ? L"present" : L"absent");
+        d.Add(L" investment leg", a.isInvestment ? L"present" : L"absent",
+              b.isInvestment ? L"present" : L"absent");
         equal = false;
     }
     if (!a.isInvestment) return equal;
@@ -112,9 +119,11 @@ bool CompareInvestment(const Transaction& a, const Transaction& b, const FieldSw
     return equal;
 }
 
-bool CompareTransactions(const Transaction& a, const Transaction& b, const FieldSwitches& sw, FieldDiffer& d) {
+bool CompareTransactions(const Transaction& a, const Transaction& b, const FieldSwitches& sw,
+                         FieldDiffer& d) {
     bool equal = true;
-    const bool sameDate = sw.timeOfDay ? SameDateTime(a.dtPosted, b.dtPosted) : SameDay(a.dtPosted, b.dtPosted);
+    const bool sameDate =
+        sw.timeOfDay ? SameDateTime(a.dtPosted, b.dtPosted) : SameDay(a.dtPosted, b.dtPosted);
     if (!sameDate) {
         d.Add(L" date", Int64ToText(a.dtPosted.SortKey()), Int64ToText(b.dtPosted.SortKey()));
         equal = false;
@@ -160,7 +169,8 @@ bool CompareStatementSets(const StatementSet& first, const StatementSet& second,
         return CompareStatementSets(Pooled(first), Pooled(second), 0, differences);
 
     if (first.statements.size() != second.statements.size()) {
-        AddDifference(differences, L"statement count", Count(first.statements.size()), Count(second.statements.size()));
+        AddDifference(differences, L"statement count", Count(first.statements.size()),
+                      Count(second.statements.size()));
         return false;
     }
     bool equal = true;
@@ -168,8 +178,8 @@ bool CompareStatementSets(const StatementSet& first, const StatementSet& second,
         const Statement& a = first.statements[k];
         const Statement& b = second.statements[k];
         if (a.transactions.size() != b.transactions.size()) {
-            AddDifference(differences, L"transaction count in statement " + Count(k + 1), Count(a.transactions.size()),
-                          Count(b.transactions.size()));
+            AddDifference(differences, L"transaction count in statement " + Count(k + 1),
+                          Count(a.transactions.size()), Count(b.transactions.size()));
             equal = false;
             continue;
         }
@@ -192,14 +202,15 @@ std::wstring SetComparison::Report() const {
     return text;
 }
 
-SetComparison CompareStatementSets(const StatementSet& first, const StatementSet& second, std::int32_t formatCode) {
+SetComparison CompareStatementSets(const StatementSet& first, const StatementSet& second,
+                                   std::int32_t formatCode) {
     SetComparison result;
     result.equal = CompareStatementSets(first, second, formatCode, &result.differences);
     return result;
 }
 
-bool CompareTrimmedTexts(std::wstring_view first, std::wstring_view second, bool enabled, const std::wstring& label,
-                         std::vector<std::wstring>* differences) {
+bool CompareTrimmedTexts(std::wstring_view first, std::wstring_view second, bool enabled,
+                         const std::wstring& label, std::vector<std::wstring>* differences) {
     if (!enabled) return true;
     const std::wstring_view a = TrimmedView(first), b = TrimmedView(second);
     if (a == b) return true;
@@ -221,13 +232,15 @@ std::wstring TransactionLabel(std::size_t statementPosition, std::size_t transac
 
 void SortTransactionsByDate(std::vector<Transaction>& transactions, bool ascending) {
     if (ascending)
-        std::stable_sort(transactions.begin(), transactions.end(), [](const Transaction& a, const Transaction& b) {
-            return a.dtPosted.SortKey() < b.dtPosted.SortKey();
-        });
+        std::stable_sort(transactions.begin(), transactions.end(),
+                         [](const Transaction& a, const Transaction& b) {
+                             return a.dtPosted.SortKey() < b.dtPosted.SortKey();
+                         });
     else
-        std::stable_sort(transactions.begin(), transactions.end(), [](const Transaction& a, const Transaction& b) {
-            return a.dtPosted.SortKey() > b.dtPosted.SortKey();
-        });
+        std::stable_sort(transactions.begin(), transactions.end(),
+                         [](const Transaction& a, const Transaction& b) {
+                             return a.dtPosted.SortKey() > b.dtPosted.SortKey();
+                         });
 }
 
 }  // namespace fin

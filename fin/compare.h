@@ -49,12 +49,13 @@ struct SetComparison {
     // The difference lines, each ended by "\n"; empty when the sets are equal.
     std::wstring Report() const;
 };
-SetComparison CompareStatementSets(const StatementSet& first, const StatementSet& second, std::int32_t formatCode);
+SetComparison CompareStatementSets(const StatementSet& first, const StatementSet& second,
+                                   std::int32_t formatCode);
 
 // With the switch off: true. Otherwise compares the trimmed texts exactly and
 // adds a line with the trimmed texts on a difference.
-bool CompareTrimmedTexts(std::wstring_view first, std::wstring_view second, bool enabled, const std::wstring& label,
-                         std::vector<std::wstring>* differences);
+bool CompareTrimmedTexts(std::wstring_view first, std::wstring_view second, bool enabled,
+                         const std::wstring& label, std::vector<std::wstring>* differences);
 void AddDifference(std::vector<std::wstring>* differences, const std::wstring& label, std::wstring_view first,
                    std::wstring_view second);
 // "statement <k>, transaction <j>" from 0-based positions.

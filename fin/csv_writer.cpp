@@ -7,10 +7,22 @@
 namespace fin {
 namespace {
 
-enum Column { kAccount, kDate, kType, kCheck, kPayee, kMemo, kCategory, kAmount, kCurrency, kFitid, kColumnCount };
+enum Column {
+    kAccount,
+    kDate,
+    kType,
+    kCheck,
+    kPayee,
+    kMemo,
+    kCategory,
+    kAmount,
+    kCurrency,
+    kFitid,
+    kColumnCount
+};
 
-const wchar_t* const kHeaders[kColumnCount] = {L"Account", L"Date",     L"Type",     L"Check", L"Payee",
-                                               L"Memo",    L"Category", L"Amount",   L"Currency", L"FITID"};
+const wchar_t* const kHeaders[kColumnCount] = {L"Account", L"Date",     L"Type",   L"Check",    L"Payee",
+                                               L"Memo",    L"Category", L"Amount", L"Currency", L"FITID"};
 
 class RowBuilder {
 public:
@@ -75,11 +87,19 @@ public:
     }
 
 private:
-    std::wstring RenderCsv(const StatementSet& set, const ConvertOptions& options, std::uint32_t& rows) const {
+    std::wstring RenderCsv(const StatementSet& set, const ConvertOptions& options,
+                           std::uint32_t& rows) const {
         const bool shown[kColumnCount] = {
             options_.colAccount || (options_.autoAccountColumn && set.statements.size() >= 2),
-            options_.colDate, options_.colType, options_.colCheck, options_.colPayee, options_.colMemo,
-            options_.colCategory, options_.colAmount, options_.colCurrency, options_.colFitid,
+            options_.colDate,
+            options_.colType,
+            options_.colCheck,
+            options_.colPayee,
+            options_.colMemo,
+            options_.colCategory,
+            options_.colAmount,
+            options_.colCurrency,
+            options_.colFitid,
         };
         RowBuilder b(options_.delimiter, options.crlf ? L"\r\n" : L"\n", options_.formulaGuard);
         if (options_.headerRow) {
@@ -98,7 +118,8 @@ private:
                 if (shown[kPayee]) b.Cell(t.payee);
                 if (shown[kMemo]) b.Cell(t.memo);
                 if (shown[kCategory]) b.Cell(t.CategoryText());
-                if (shown[kAmount]) b.Cell(t.trnAmt.present ? FormatAmount(t.trnAmt, 2, 2, options.decimalChar, false) : L"");
+                if (shown[kAmount])
+                    b.Cell(t.trnAmt.present ? FormatAmount(t.trnAmt, 2, 2, options.decimalChar, false) : L"");
                 if (shown[kCurrency]) b.Cell(CurrencyCell(s, t));
                 if (shown[kFitid]) b.Cell(t.fitId);
                 b.EndRow();
@@ -115,8 +136,9 @@ private:
 
 std::wstring CsvCell(const std::wstring& text, wchar_t delimiter) {
     if (text.empty()) return text;
-    const bool quote = text.find_first_of(std::wstring{delimiter, L'\r', L'\n', L'"'}) != std::wstring::npos ||
-                       text.front() == L' ' || text.back() == L' ';
+    const bool quote =
+        text.find_first_of(std::wstring{delimiter, L'\r', L'\n', L'"'}) != std::wstring::npos ||
+        text.front() == L' ' || text.back() == L' ';
     if (!quote) return text;
     std::wstring out = L"\"";
     for (wchar_t c : text) {

@@ -9,7 +9,12 @@
 
 namespace fin {
 
-enum DateOrder : int { DateOrderAuto = 0, DateOrderMonthFirst = 1, DateOrderDayFirst = 2, DateOrderYearFirst = 3 };
+enum DateOrder : int {
+    DateOrderAuto = 0,
+    DateOrderMonthFirst = 1,
+    DateOrderDayFirst = 2,
+    DateOrderYearFirst = 3
+};
 
 DateTime ParseDate(std::wstring_view text, int dateOrder);
 bool ParseOfxDate(std::wstring_view text, DateTime& out);

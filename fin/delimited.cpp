@@ -67,7 +67,8 @@ Score FieldCountMode(std::wstring_view text, wchar_t delimiter, int maxRecords) 
 
 }  // namespace
 
-bool ReadCsvRecord(std::wstring_view text, std::size_t& position, wchar_t delimiter, std::vector<std::wstring>& fields) {
+bool ReadCsvRecord(std::wstring_view text, std::size_t& position, wchar_t delimiter,
+                   std::vector<std::wstring>& fields) {
     fields.clear();
     if (position >= text.size()) return false;
     std::wstring field;

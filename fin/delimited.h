@@ -11,7 +11,8 @@ namespace fin {
 
 // Reads the record that starts at position into fields and moves position past
 // its line break. False (and no fields) when position is at or past the end.
-bool ReadCsvRecord(std::wstring_view text, std::size_t& position, wchar_t delimiter, std::vector<std::wstring>& fields);
+bool ReadCsvRecord(std::wstring_view text, std::size_t& position, wchar_t delimiter,
+                   std::vector<std::wstring>& fields);
 
 // Comma, semicolon, TAB or vertical line, judged on at most maxRecords
 // non-blank records; 0 when no candidate gives a steady field count of 2 or more.

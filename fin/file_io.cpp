@@ -12,7 +12,9 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, std::wstring& e
         case platform::ReadResult::CannotOpen:
         case platform::ReadResult::NotRegular: error = L"Cannot open file: " + path; break;
         case platform::ReadResult::CannotStat: error = L"Cannot read the size of: " + path; break;
-        case platform::ReadResult::TooLarge: error = L"File is too large to process (over 512 MB): " + path; break;
+        case platform::ReadResult::TooLarge:
+            error = L"File is too large to process (over 512 MB): " + path;
+            break;
         case platform::ReadResult::ReadError: error = L"Read error in: " + path; break;
     }
     return false;
@@ -28,7 +30,8 @@ bool WriteFileAtomic(const std::wstring& path, const std::string& bytes, std::ws
     return false;
 }
 
-bool WriteUtf8File(const std::wstring& path, const std::wstring& text, bool byteOrderMark, std::wstring& error) {
+bool WriteUtf8File(const std::wstring& path, const std::wstring& text, bool byteOrderMark,
+                   std::wstring& error) {
     // The conversion cannot fail: a value that is no Unicode scalar becomes U+FFFD.
     std::string bytes;
     if (byteOrderMark) bytes = "\xEF\xBB\xBF";

@@ -11,6 +11,7 @@ constexpr std::uint64_t kMaxInputBytes = 536870912;  // 512 MiB
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes, std::wstring& error);
 bool WriteFileAtomic(const std::wstring& path, const std::string& bytes, std::wstring& error);
-bool WriteUtf8File(const std::wstring& path, const std::wstring& text, bool byteOrderMark, std::wstring& error);
+bool WriteUtf8File(const std::wstring& path, const std::wstring& text, bool byteOrderMark,
+                   std::wstring& error);
 
 }  // namespace fin

@@ -25,7 +25,8 @@ bool CopyFileOverwrite(const std::wstring& source, const std::wstring& target) {
     // Through "<target>.tmp" and a rename, so a failed copy never leaves a
     // half-copied target behind.
     std::string bytes;
-    if (platform::ReadFile(Native(source), bytes, kNoPracticalLimit) != platform::ReadResult::Ok) return false;
+    if (platform::ReadFile(Native(source), bytes, kNoPracticalLimit) != platform::ReadResult::Ok)
+        return false;
     return platform::WriteFileAtomic(Native(target), bytes) == platform::WriteResult::Ok;
 }
 
@@ -51,9 +52,9 @@ std::string FormatRfc2822Date(std::uint64_t fileTime) {
     struct tm tm {};
     if (!gmtime_r(&t, &tm)) return {};
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s, %02u %s %04u %02u:%02u:%02u +0000", kDays[tm.tm_wday], unsigned(tm.tm_mday),
-                  kMonths[tm.tm_mon], unsigned(tm.tm_year + 1900), unsigned(tm.tm_hour), unsigned(tm.tm_min),
-                  unsigned(tm.tm_sec));
+    std::snprintf(buf, sizeof buf, "%s, %02u %s %04u %02u:%02u:%02u +0000", kDays[tm.tm_wday],
+                  unsigned(tm.tm_mday), kMonths[tm.tm_mon], unsigned(tm.tm_year + 1900), unsigned(tm.tm_hour),
+                  unsigned(tm.tm_min), unsigned(tm.tm_sec));
     return buf;
 }
 

@@ -53,7 +53,8 @@ std::chrono::milliseconds TimeoutOf(std::int32_t seconds) {
 // The report is self-contained (inline style sheet, no pictures, no script):
 // the program may read nothing but the folder of its input.
 void AppendSandboxArgs(std::vector<std::string>& args, const std::string& htmlPath) {
-    args.insert(args.end(), {"--disable-local-file-access", "--allow", FolderOf(htmlPath), "--disable-javascript"});
+    args.insert(args.end(),
+                {"--disable-local-file-access", "--allow", FolderOf(htmlPath), "--disable-javascript"});
 }
 
 // The program writes "<target>.tmp". It is removed before a run (a file left
@@ -70,7 +71,8 @@ std::int64_t PendingPdfSize(const std::string& pending) {
     if (fd < 0) return -1;
     struct stat st {};
     char head[5] = {};
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, head, sizeof head) == sizeof head &&
+    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    read(fd, head, sizeof head) == sizeof head &&
                     std::string_view(head, sizeof head) == "%PDF-";
     close(fd);
     return ok ? static_cast<std::int64_t>(st.st_size) : -1;
@@ -84,7 +86,7 @@ bool CommitPending(const std::string& pending, const std::string& target, const 
     struct stat st {};
     bool ok = true;
     if (lstat(target.c_str(), &st) == 0) {
-        const bool writable = (st.st_uid == geteuid()) ? (st.st_mode & S_IWUSR)
+        const bool writable = (st.st_uid == geteuid())   ? (st.st_mode & S_IWUSR)
                               : (st.st_gid == getegid()) ? (st.st_mode & S_IWGRP)
                                                          : (st.st_mode & S_IWOTH);
         ok = S_ISREG(st.st_mode) && writable;
@@ -119,7 +121,8 @@ std::wstring FindWkhtmltopdf(const std::wstring& programFolder) {
         for (const wchar_t* tail : kBeside) {
             const std::filesystem::path candidate =
                 std::filesystem::path(platform::ToNativePath(programFolder + tail)).lexically_normal();
-            if (platform::IsExecutableFile(candidate.native())) return platform::FromNativePath(candidate.native());
+            if (platform::IsExecutableFile(candidate.native()))
+                return platform::FromNativePath(candidate.native());
         }
     }
     return platform::FromNativePath(platform::FindOnPath("wkhtmltopdf"));
@@ -161,7 +164,8 @@ bool PdfTableWriter::RunWkhtmltopdf(const std::wstring& programPath, const std::
     a.insert(a.end(), {"--margin-bottom", FormatFixed(options.marginBottom, 1) + "mm"});
     a.insert(a.end(), {"--margin-left", FormatFixed(options.marginLeft, 1) + "mm"});
     a.insert(a.end(), {"--margin-right", FormatFixed(options.marginRight, 1) + "mm"});
-    if (options.pageNumbers) a.insert(a.end(), {"--footer-font-size", "7", "--footer-center", "[page] / [topage]"});
+    if (options.pageNumbers)
+        a.insert(a.end(), {"--footer-font-size", "7", "--footer-center", "[page] / [topage]"});
     a.insert(a.end(), {html, pending});
     launch.extraEnv.push_back(kHeadlessEnv);
 
@@ -208,8 +212,8 @@ bool RunHtmlToPdf(const std::wstring& programPath, const std::wstring& htmlPath,
     launch.program = program;
     launch.args.push_back("--quiet");
     AppendSandboxArgs(launch.args, html);
-    launch.args.insert(launch.args.end(), {"--load-error-handling", "ignore", "--load-media-error-handling", "ignore",
-                                       html, pending});
+    launch.args.insert(launch.args.end(), {"--load-error-handling", "ignore", "--load-media-error-handling",
+                                           "ignore", html, pending});
     launch.extraEnv.push_back(kHeadlessEnv);
     launch.workingDir = FolderOf(html);
     launch.captureOutput = true;

@@ -50,7 +50,8 @@ std::wstring FindFiDirectory() {
         if (!path.empty() && Utf16Units(path) <= kMaxVariableUnits && IsFile(path)) return path;
     }
     const std::wstring folder = platform::ProgramFolder();
-    const wchar_t* const places[] = {L"/tools/", L"/", L"/../../distrib/tools/", L"/../../../../distrib/tools/"};
+    const wchar_t* const places[] = {L"/tools/", L"/", L"/../../distrib/tools/",
+                                     L"/../../../../distrib/tools/"};
     std::wstring first;
     for (const wchar_t* place : places) {
         const std::wstring candidate = FullPath(folder + place + kFileName);
@@ -93,7 +94,8 @@ bool LoadFiDirectory(const std::wstring& path, std::vector<FiDirectoryEntry>& en
     return false;
 }
 
-std::vector<FiDirectoryEntry> FindInstitution(const std::vector<FiDirectoryEntry>& entries, std::wstring_view query) {
+std::vector<FiDirectoryEntry> FindInstitution(const std::vector<FiDirectoryEntry>& entries,
+                                              std::wstring_view query) {
     const std::wstring q = Trim(query);
     auto matches = [&](const FiDirectoryEntry& e) {
         return q.empty() || ContainsNoCase(e.name, q) || EqualsNoCase(e.fid, q) || EqualsNoCase(e.intuBid, q);

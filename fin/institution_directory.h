@@ -42,6 +42,7 @@ bool LoadFiDirectory(const std::wstring& path, std::vector<FiDirectoryEntry>& en
 
 // Entries whose name contains the query, or whose FID or INTU.BID equals it
 // (ASCII case folded); all for an empty query. Entries with an INTU.BID come first.
-std::vector<FiDirectoryEntry> FindInstitution(const std::vector<FiDirectoryEntry>& entries, std::wstring_view query);
+std::vector<FiDirectoryEntry> FindInstitution(const std::vector<FiDirectoryEntry>& entries,
+                                              std::wstring_view query);
 
 }  // namespace fin

@@ -9,8 +9,9 @@
 namespace fin {
 
 std::int64_t DateTime::SortKey() const {
-    return std::int64_t(year) * 10000000000LL + std::int64_t(month) * 100000000LL + std::int64_t(day) * 1000000LL +
-           std::int64_t(hour) * 10000LL + std::int64_t(minute) * 100LL + std::int64_t(second);
+    return std::int64_t(year) * 10000000000LL + std::int64_t(month) * 100000000LL +
+           std::int64_t(day) * 1000000LL + std::int64_t(hour) * 10000LL + std::int64_t(minute) * 100LL +
+           std::int64_t(second);
 }
 
 bool SameDateTime(const DateTime& a, const DateTime& b) {
@@ -104,8 +105,10 @@ const KindRow kKinds[] = {
 };
 constexpr std::int32_t kKindCount = 19;
 
-const wchar_t* const kFormatNames[] = {L"Unknown", L"CSV", L"QIF", L"OFX", L"QFX", L"QBO", L"IIF", L"PDF", L"XLSX"};
-const wchar_t* const kFormatExts[] = {L"", L".csv", L".qif", L".ofx", L".qfx", L".qbo", L".iif", L".pdf", L".xlsx"};
+const wchar_t* const kFormatNames[] = {L"Unknown", L"CSV", L"QIF", L"OFX", L"QFX",
+                                       L"QBO",     L"IIF", L"PDF", L"XLSX"};
+const wchar_t* const kFormatExts[] = {L"",     L".csv", L".qif", L".ofx", L".qfx",
+                                      L".qbo", L".iif", L".pdf", L".xlsx"};
 
 }  // namespace
 
@@ -143,7 +146,8 @@ std::wstring QifAccountTypeName(std::int32_t code) {
 
 std::int32_t AccountTypeFromQifHeader(const std::wstring& text) {
     std::wstring k = Key(text);
-    if (auto colon = k.find(L':'); colon != std::wstring::npos) k = Trim(std::wstring_view(k).substr(colon + 1));
+    if (auto colon = k.find(L':'); colon != std::wstring::npos)
+        k = Trim(std::wstring_view(k).substr(colon + 1));
     if (k == L"BANK") return 1;
     if (k == L"CCARD") return 5;
     if (k == L"CASH") return 7;
@@ -153,13 +157,18 @@ std::int32_t AccountTypeFromQifHeader(const std::wstring& text) {
     return 0;
 }
 
-std::wstring FileFormatName(std::int32_t code) { return (code >= 1 && code <= 8) ? kFormatNames[code] : kFormatNames[0]; }
+std::wstring FileFormatName(std::int32_t code) {
+    return (code >= 1 && code <= 8) ? kFormatNames[code] : kFormatNames[0];
+}
 
-std::wstring FileFormatExtension(std::int32_t code) { return (code >= 1 && code <= 8) ? kFormatExts[code] : L""; }
+std::wstring FileFormatExtension(std::int32_t code) {
+    return (code >= 1 && code <= 8) ? kFormatExts[code] : L"";
+}
 
 std::int32_t FileFormatFromFileName(const std::wstring& name) {
     auto dot = name.rfind(L'.');
-    std::wstring ext = ToLower(Trim(dot == std::wstring::npos ? std::wstring_view(name) : std::wstring_view(name).substr(dot)));
+    std::wstring ext = ToLower(
+        Trim(dot == std::wstring::npos ? std::wstring_view(name) : std::wstring_view(name).substr(dot)));
     if (ext.empty() || ext[0] != L'.') ext.insert(ext.begin(), L'.');
     if (ext == L".csv" || ext == L".txt" || ext == L".tsv") return 1;
     if (ext == L".qif") return 2;
@@ -194,6 +203,8 @@ std::wstring TxnKindDisplayName(std::int32_t code) {
     return (code >= 1 && code <= 18) ? kKinds[code].displayName : L"";
 }
 
-std::wstring TxnKindTrnType(std::int32_t code) { return (code >= 1 && code <= 17) ? kKinds[code].trnType : L"OTHER"; }
+std::wstring TxnKindTrnType(std::int32_t code) {
+    return (code >= 1 && code <= 17) ? kKinds[code].trnType : L"OTHER";
+}
 
 }  // namespace fin

@@ -168,17 +168,51 @@ struct StatementSet {
 // The account-identity test of merging.
 bool SameAccount(const Statement& a, const Statement& b);
 
-enum class FileFormat : std::int32_t { Unknown = 0, Csv = 1, Qif = 2, Ofx = 3, Qfx = 4, Qbo = 5, Iif = 6, Pdf = 7, Xlsx = 8 };
+enum class FileFormat : std::int32_t {
+    Unknown = 0,
+    Csv = 1,
+    Qif = 2,
+    Ofx = 3,
+    Qfx = 4,
+    Qbo = 5,
+    Iif = 6,
+    Pdf = 7,
+    Xlsx = 8
+};
 
 enum class AccountType : std::int32_t {
-    Unknown = 0, Checking = 1, Savings = 2, MoneyMarket = 3, CreditLine = 4, CreditCard = 5,
-    Investment = 6, Cash = 7, OtherAsset = 8, OtherLiability = 9
+    Unknown = 0,
+    Checking = 1,
+    Savings = 2,
+    MoneyMarket = 3,
+    CreditLine = 4,
+    CreditCard = 5,
+    Investment = 6,
+    Cash = 7,
+    OtherAsset = 8,
+    OtherLiability = 9
 };
 
 enum class TxnKind : std::int32_t {
-    Unknown = 0, Credit = 1, Debit = 2, Int = 3, Div = 4, Fee = 5, SrvChg = 6, Dep = 7, Atm = 8, Pos = 9,
-    Xfer = 10, Check = 11, Payment = 12, Cash = 13, DirectDep = 14, DirectDebit = 15, RepeatPmt = 16,
-    Hold = 17, Other = 18
+    Unknown = 0,
+    Credit = 1,
+    Debit = 2,
+    Int = 3,
+    Div = 4,
+    Fee = 5,
+    SrvChg = 6,
+    Dep = 7,
+    Atm = 8,
+    Pos = 9,
+    Xfer = 10,
+    Check = 11,
+    Payment = 12,
+    Cash = 13,
+    DirectDep = 14,
+    DirectDebit = 15,
+    RepeatPmt = 16,
+    Hold = 17,
+    Other = 18
 };
 
 std::int32_t AccountTypeFromOfx(const std::wstring& text);

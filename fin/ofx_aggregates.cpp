@@ -36,7 +36,8 @@ bool ForEachStmtTrn(const Tree& tree, std::int32_t node, Visit visit) {
 
 void ReserveTransactions(const ReadContext& context, Statement& statement, std::size_t wanted) {
     const std::int32_t limit = context.options.transactionLimit;
-    if (limit > 0) wanted = std::min<std::size_t>(wanted, std::size_t(std::max(0, limit - context.transactionsRead)));
+    if (limit > 0)
+        wanted = std::min<std::size_t>(wanted, std::size_t(std::max(0, limit - context.transactionsRead)));
     auto& list = statement.transactions;
     list.reserve(list.size() + wanted);
     AdviseHugePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(Transaction));
@@ -55,8 +56,7 @@ void ReadSignon(const Tree& tree, InstitutionBlock& institution) {
             case INTU_USERID:
                 if (institution.intuUserId.empty()) institution.intuUserId = NodeText(tree, i);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     if (institution.displayName.empty()) institution.displayName = institution.org;
@@ -115,7 +115,8 @@ void ReadTransactionList(ReadContext& context, const Tree& tree, std::int32_t li
 // A STMTTRN whose closing tag is missing holds the transactions that follow it
 // (each later "</STMTTRN>" closes the inner one); they are read after it, in
 // file order, instead of being lost.
-bool ReadStmtTrnWithNested(ReadContext& context, const Tree& tree, std::int32_t element, Statement& statement) {
+bool ReadStmtTrnWithNested(ReadContext& context, const Tree& tree, std::int32_t element,
+                           Statement& statement) {
     return ForEachStmtTrn(tree, element, [&](std::int32_t i) {
         if (!TransactionAllowed(context)) return false;
         ReadStmtTrn(context, tree, i, statement.transactions.emplace_back());
@@ -125,8 +126,26 @@ bool ReadStmtTrnWithNested(ReadContext& context, const Tree& tree, std::int32_t 
 }
 
 void ReadStmtTrn(const ReadContext& context, const Tree& tree, std::int32_t element, Transaction& t) {
-    enum Slot { kType, kPosted, kUser, kAvail, kAmount, kFitId, kCorrect, kSrvr, kRef, kCheck, kName, kMemo,
-                kPayee, kExtName, kCurrency, kOrigCurrency, kBankTo, kCardTo };
+    enum Slot {
+        kType,
+        kPosted,
+        kUser,
+        kAvail,
+        kAmount,
+        kFitId,
+        kCorrect,
+        kSrvr,
+        kRef,
+        kCheck,
+        kName,
+        kMemo,
+        kPayee,
+        kExtName,
+        kCurrency,
+        kOrigCurrency,
+        kBankTo,
+        kCardTo
+    };
     static constexpr ChildSlots<18> kSlots({TRNTYPE, DTPOSTED, DTUSER, DTAVAIL, TRNAMT, FITID, CORRECTFITID,
                                             SRVRTID, REFNUM, CHECKNUM, NAME, MEMO, PAYEE, EXTDNAME, CURRENCY,
                                             ORIGCURRENCY, BANKACCTTO, CCACCTTO});

@@ -18,20 +18,25 @@ void ReadSignon(const Tree& tree, InstitutionBlock& institution);
 void ReadStatusCodes(ReadContext& context, const Tree& tree);
 
 // STMTRS (card flag clear) or CCSTMTRS (card flag set).
-void ReadBankStatement(ReadContext& context, const Tree& tree, std::int32_t element, bool card, Statement& statement);
+void ReadBankStatement(ReadContext& context, const Tree& tree, std::int32_t element, bool card,
+                       Statement& statement);
 void ReadTransactionList(ReadContext& context, const Tree& tree, std::int32_t list, Statement& statement);
 // Reads the STMTTRN and every STMTTRN nested in it (left there by a missing
 // closing tag) in file order; false when the transaction limit stopped it.
-bool ReadStmtTrnWithNested(ReadContext& context, const Tree& tree, std::int32_t element, Statement& statement);
-void ReadStmtTrn(const ReadContext& context, const Tree& tree, std::int32_t element, Transaction& transaction);
-void ReadCurrency(const ReadContext& context, const Tree& tree, std::int32_t element, Transaction& transaction);
+bool ReadStmtTrnWithNested(ReadContext& context, const Tree& tree, std::int32_t element,
+                           Statement& statement);
+void ReadStmtTrn(const ReadContext& context, const Tree& tree, std::int32_t element,
+                 Transaction& transaction);
+void ReadCurrency(const ReadContext& context, const Tree& tree, std::int32_t element,
+                  Transaction& transaction);
 void ReadBalances(const ReadContext& context, const Tree& tree, std::int32_t element, Statement& statement);
 
 // Room for up to `wanted` more transactions within the transaction limit, so a
 // large statement is not copied while its list grows.
 void ReserveTransactions(const ReadContext& context, Statement& statement, std::size_t wanted);
 
-void ReadInvestmentStatement(ReadContext& context, const Tree& tree, std::int32_t element, Statement& statement);
+void ReadInvestmentStatement(ReadContext& context, const Tree& tree, std::int32_t element,
+                             Statement& statement);
 void ReadInvestmentTransaction(const ReadContext& context, const Tree& tree, std::int32_t element,
                                Transaction& transaction);
 

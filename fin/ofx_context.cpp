@@ -40,7 +40,8 @@ bool TransactionAllowed(ReadContext& context) {
     if (!context.limitNoteGiven) {
         context.limitNoteGiven = true;
         AddNote(context, NoteLevel::Info,
-                L"transaction limit " + Int64ToText(limit) + L" reached, the rest of the file was skipped", 0);
+                L"transaction limit " + Int64ToText(limit) + L" reached, the rest of the file was skipped",
+                0);
     }
     return false;
 }

@@ -39,7 +39,8 @@ std::wstring LowerExtension(const std::wstring& path) {
 
 namespace ofx {
 
-std::string HeaderAttribute(std::string_view declaration, std::string_view upperDeclaration, std::string_view name) {
+std::string HeaderAttribute(std::string_view declaration, std::string_view upperDeclaration,
+                            std::string_view name) {
     const std::size_t at = upperDeclaration.find(name);
     if (at == std::string_view::npos) return {};
     const std::size_t eq = upperDeclaration.find('=', at + name.size());
@@ -62,7 +63,8 @@ OfxHeader ReadHeader(std::string_view bytes) {
     if (upperHead.starts_with("<?XML")) {
         header.isXml = header.found = true;
         const std::size_t end = std::min(upperHead.find("?>"), upperHead.size());
-        header.encodingLabel = Utf8ToWide(HeaderAttribute(head.substr(0, end), upperHead.substr(0, end), "ENCODING"));
+        header.encodingLabel =
+            Utf8ToWide(HeaderAttribute(head.substr(0, end), upperHead.substr(0, end), "ENCODING"));
     }
     if (const std::size_t at = upperHead.find("<?OFX"); at != std::string_view::npos) {
         const std::size_t end = std::min(upperHead.find("?>", at), upperHead.size());
@@ -78,15 +80,19 @@ OfxHeader ReadHeader(std::string_view bytes) {
         const std::size_t eol = std::min(rest.find_first_of("\r\n"), rest.size());
         const std::string line = TrimAscii(rest.substr(0, eol));
         std::size_t next = eol;
-        if (next < rest.size()) next += (rest[next] == '\r' && next + 1 < rest.size() && rest[next + 1] == '\n') ? 2 : 1;
+        if (next < rest.size())
+            next += (rest[next] == '\r' && next + 1 < rest.size() && rest[next + 1] == '\n') ? 2 : 1;
         rest.remove_prefix(next);
         const std::size_t colon = line.find(':');
         if (line.empty() || line.front() == '<' || colon == std::string::npos) break;
         const std::string key = UpperAscii(TrimAscii(std::string_view(line).substr(0, colon)));
         std::string value = TrimAscii(std::string_view(line).substr(colon + 1));
-        if (key == "CHARSET") charset = std::move(value);
-        else if (key == "ENCODING") encoding = std::move(value);
-        else if (key == "VERSION") header.version = Utf8ToWide(value);
+        if (key == "CHARSET")
+            charset = std::move(value);
+        else if (key == "ENCODING")
+            encoding = std::move(value);
+        else if (key == "VERSION")
+            header.version = Utf8ToWide(value);
         header.found = true;
     }
     const std::string upperCharset = UpperAscii(charset), upperEncoding = UpperAscii(encoding);

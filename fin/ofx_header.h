@@ -19,14 +19,15 @@ namespace ofx {
 struct OfxHeader {
     std::wstring encodingLabel;  // the encoding the header names; empty when none
     std::wstring version;
-    bool isXml = false;          // an XML or OFX processing instruction was found
+    bool isXml = false;  // an XML or OFX processing instruction was found
     bool found = false;
 };
 
 OfxHeader ReadHeader(std::string_view bytes);
 // The quoted value of an attribute of a declaration (upper-cased copy given for
 // the search); empty when the name, the "=" or either quote is missing.
-std::string HeaderAttribute(std::string_view declaration, std::string_view upperDeclaration, std::string_view name);
+std::string HeaderAttribute(std::string_view declaration, std::string_view upperDeclaration,
+                            std::string_view name);
 
 }  // namespace ofx
 }  // namespace fin

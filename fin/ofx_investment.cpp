@@ -15,12 +15,13 @@ namespace ofx {
 
 namespace {
 
-constexpr int kWithin = 8;           // depth of the investment fields below their aggregate
-constexpr int kInvTranProbe = 3;     // an unknown list child counts when its INVTRAN lies this near
+constexpr int kWithin = 8;        // depth of the investment fields below their aggregate
+constexpr int kInvTranProbe = 3;  // an unknown list child counts when its INVTRAN lies this near
 
 }  // namespace
 
-void ReadInvestmentStatement(ReadContext& context, const Tree& tree, std::int32_t element, Statement& statement) {
+void ReadInvestmentStatement(ReadContext& context, const Tree& tree, std::int32_t element,
+                             Statement& statement) {
     statement.curDef = ToUpper(NodeText(tree, FindChild(tree, element, CURDEF)));
     statement.asOf = ReadDate(context, tree, FindChild(tree, element, DTASOF));
     if (const std::int32_t account = FindChild(tree, element, INVACCTFROM); account >= 0) {

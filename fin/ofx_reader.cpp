@@ -22,13 +22,15 @@ public:
     std::wstring DisplayName() const override { return L"OFX / QFX / QBO"; }
     std::int32_t FormatCode() const override { return static_cast<std::int32_t>(FileFormat::Ofx); }
     std::int32_t Probe(std::string_view bytes, const std::wstring& path) const override;
-    bool Parse(std::string_view bytes, const std::wstring& path, const ParseOptions& options, StatementSet& set,
-               std::wstring& error) override;
+    bool Parse(std::string_view bytes, const std::wstring& path, const ParseOptions& options,
+               StatementSet& set, std::wstring& error) override;
 
 private:
     static void AddRepairNotes(ofx::ReadContext& context, const ofx::TreeRepairs& repairs);
-    static void ReadStatements(ofx::ReadContext& context, const ofx::Tree& tree, const InstitutionBlock& bank);
-    static void SetFormatCode(ofx::ReadContext& context, const std::wstring& path, const InstitutionBlock& bank);
+    static void ReadStatements(ofx::ReadContext& context, const ofx::Tree& tree,
+                               const InstitutionBlock& bank);
+    static void SetFormatCode(ofx::ReadContext& context, const std::wstring& path,
+                              const InstitutionBlock& bank);
 };
 
 bool SgmlOfxParser::Parse(std::string_view bytes, const std::wstring& path, const ParseOptions& options,
@@ -52,7 +54,8 @@ bool SgmlOfxParser::Parse(std::string_view bytes, const std::wstring& path, cons
         ofx::AddNote(context, NoteLevel::Info, L"no OFX markup found in this file", 0);
         return true;
     }
-    if (!header.found) ofx::AddNote(context, NoteLevel::Info, L"no OFX header - the body was parsed as it stands", 0);
+    if (!header.found)
+        ofx::AddNote(context, NoteLevel::Info, L"no OFX header - the body was parsed as it stands", 0);
 
     ofx::Tree tree;
     ofx::TreeRepairs repairs;
@@ -76,8 +79,9 @@ void SgmlOfxParser::AddRepairNotes(ofx::ReadContext& context, const ofx::TreeRep
                          L" aggregate(s) had no closing tag and were closed by an outer tag",
                      line);
     if (repairs.unmatchedCloses > 0)
-        ofx::AddNote(context, NoteLevel::Warning,
-                     Int64ToText(repairs.unmatchedCloses) + L" closing tag(s) matched nothing and were ignored", line);
+        ofx::AddNote(
+            context, NoteLevel::Warning,
+            Int64ToText(repairs.unmatchedCloses) + L" closing tag(s) matched nothing and were ignored", line);
     if (repairs.unclosedAtEnd > 0)
         ofx::AddNote(context, NoteLevel::Warning,
                      L"the file ends with " + Int64ToText(repairs.unclosedAtEnd) +
@@ -85,10 +89,12 @@ void SgmlOfxParser::AddRepairNotes(ofx::ReadContext& context, const ofx::TreeRep
                      0);
     if (repairs.refusedForDepth > 0)
         ofx::AddNote(context, NoteLevel::Warning,
-                     L"tag nesting deeper than " + Int64ToText(ofx::kMaxDepth) + L" levels was ignored", line);
+                     L"tag nesting deeper than " + Int64ToText(ofx::kMaxDepth) + L" levels was ignored",
+                     line);
 }
 
-void SgmlOfxParser::ReadStatements(ofx::ReadContext& context, const ofx::Tree& tree, const InstitutionBlock& bank) {
+void SgmlOfxParser::ReadStatements(ofx::ReadContext& context, const ofx::Tree& tree,
+                                   const InstitutionBlock& bank) {
     StatementSet& set = context.set;
     const std::size_t before = set.statements.size();
     for (std::int32_t i = 1; i < tree.Size(); ++i) {
@@ -119,14 +125,17 @@ void SgmlOfxParser::ReadStatements(ofx::ReadContext& context, const ofx::Tree& t
             recovered.institution = bank;
             recovered.sourcePath = context.sourcePath;
             set.statements.push_back(std::move(recovered));
-            ofx::AddNote(context, NoteLevel::Warning,
-                         L"no statement block found - the transactions were recovered without account details", 0);
+            ofx::AddNote(
+                context, NoteLevel::Warning,
+                L"no statement block found - the transactions were recovered without account details", 0);
         }
     }
-    if (set.statements.size() == before) ofx::AddNote(context, NoteLevel::Info, L"no statements found in this file", 0);
+    if (set.statements.size() == before)
+        ofx::AddNote(context, NoteLevel::Info, L"no statements found in this file", 0);
 }
 
-void SgmlOfxParser::SetFormatCode(ofx::ReadContext& context, const std::wstring& path, const InstitutionBlock& bank) {
+void SgmlOfxParser::SetFormatCode(ofx::ReadContext& context, const std::wstring& path,
+                                  const InstitutionBlock& bank) {
     const std::wstring extension = LowerExtension(path);
     FileFormat format;
     if (extension == L".qbo") {
@@ -155,7 +164,8 @@ std::int32_t SgmlOfxParser::Probe(std::string_view bytes, const std::wstring& pa
         head.remove_prefix(1);
     if (head.starts_with("%PDF") || head.starts_with("!TYPE:") || head.starts_with("!TRNS")) return 0;
     const std::string_view all(upper);
-    const bool marker = all.find("OFXHEADER") != std::string_view::npos || all.find("<OFX") != std::string_view::npos;
+    const bool marker =
+        all.find("OFXHEADER") != std::string_view::npos || all.find("<OFX") != std::string_view::npos;
     if (!marker && all.find('<') == std::string_view::npos) {
         const std::string_view firstLine = head.substr(0, std::min(head.find_first_of("\r\n"), head.size()));
         int separators = 0;

@@ -90,9 +90,7 @@ std::int32_t TagTable::Intern(std::wstring_view name) {
     return id;
 }
 
-std::int32_t TagTable::Find(std::wstring_view name) const {
-    return slots_[Probe(name, Hash(name))].id;
-}
+std::int32_t TagTable::Find(std::wstring_view name) const { return slots_[Probe(name, Hash(name))].id; }
 
 std::wstring_view TagTable::Name(std::int32_t id) const {
     return (id >= 0 && id < Size()) ? std::wstring_view(names_[id]) : std::wstring_view{};

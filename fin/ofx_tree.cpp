@@ -12,7 +12,8 @@ void AppendArenaText(std::string& arena, std::wstring_view text) {
     arena.resize(start + text.size());
     char* dst = arena.data() + start;
     std::size_t i = 0;
-    for (; i < text.size() && static_cast<std::uint32_t>(text[i]) < 0x80; ++i) *dst++ = static_cast<char>(text[i]);
+    for (; i < text.size() && static_cast<std::uint32_t>(text[i]) < 0x80; ++i)
+        *dst++ = static_cast<char>(text[i]);
     if (i == text.size()) return;
     const std::size_t written = static_cast<std::size_t>(dst - arena.data());
     arena.resize(written + 4 * (text.size() - i));

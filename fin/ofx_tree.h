@@ -21,12 +21,12 @@ namespace fin::ofx {
 constexpr int kMaxDepth = 256;  // open elements, the root included
 
 struct Node {
-    std::int32_t tag = DOCUMENT;    // id in the tree's tag table
-    std::int32_t parent = -1;       // -1 for the root
-    std::int32_t firstChild = -1;   // children in document order: firstChild, then nextSibling
+    std::int32_t tag = DOCUMENT;   // id in the tree's tag table
+    std::int32_t parent = -1;      // -1 for the root
+    std::int32_t firstChild = -1;  // children in document order: firstChild, then nextSibling
     std::int32_t nextSibling = -1;
-    std::int32_t line = 1;          // line of the "<" that opened the element
-    std::uint32_t textOffset = 0;   // the element's text: bytes in the tree's arena
+    std::int32_t line = 1;         // line of the "<" that opened the element
+    std::uint32_t textOffset = 0;  // the element's text: bytes in the tree's arena
     std::uint32_t textLength = 0;
 };
 
@@ -43,11 +43,11 @@ struct Tree {
 
 // What the builder had to repair.
 struct TreeRepairs {
-    std::int64_t unmatchedCloses = 0;      // closing tags that matched nothing
-    std::int64_t closedByOuter = 0;        // aggregates closed by an outer closing tag
-    std::int64_t unclosedAtEnd = 0;        // aggregates still open at the end
-    std::int64_t refusedForDepth = 0;      // start tags beyond kMaxDepth
-    std::int32_t firstRepairLine = 0;      // first repair of the first, second or fourth kind
+    std::int64_t unmatchedCloses = 0;  // closing tags that matched nothing
+    std::int64_t closedByOuter = 0;    // aggregates closed by an outer closing tag
+    std::int64_t unclosedAtEnd = 0;    // aggregates still open at the end
+    std::int64_t refusedForDepth = 0;  // start tags beyond kMaxDepth
+    std::int32_t firstRepairLine = 0;  // first repair of the first, second or fourth kind
 };
 
 // Builds the tree of the whole text (the tree is emptied first). Never fails.

@@ -20,7 +20,9 @@ inline bool IsTrimWhite(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == 0x00A0 || c == 0x202F || c == 0xFEFF;
 }
 
-bool IsTagSpace(wchar_t c) { return c == L'\t' || c == L'\n' || c == 0x0B || c == 0x0C || c == L'\r' || c == L' '; }
+bool IsTagSpace(wchar_t c) {
+    return c == L'\t' || c == L'\n' || c == 0x0B || c == 0x0C || c == L'\r' || c == L' ';
+}
 
 // A "<" opens markup only before a letter, "_", "/", "!" or "?"; otherwise it is
 // text ("A < B" in a memo).
@@ -67,7 +69,7 @@ private:
     TreeRepairs& repairs_;
     std::int64_t line_ = 1;
     std::array<OpenEntry, kMaxDepth> stack_{};
-    int depth_ = 1;                       // entries in use; entry 0 is the root
+    int depth_ = 1;                        // entries in use; entry 0 is the root
     std::vector<std::int32_t> openCount_;  // open entries per tag id, the root not counted
 };
 
@@ -169,7 +171,8 @@ std::size_t TreeBuilder::Tag(std::size_t lt) {
     const bool closing = text_[lt + 1] == L'/';
     const std::size_t nameBegin = lt + (closing ? 2 : 1);
     std::size_t nameEnd = nameBegin;
-    while (nameEnd < text_.size() && text_[nameEnd] != L'>' && text_[nameEnd] != L'/' && !IsTagSpace(text_[nameEnd]))
+    while (nameEnd < text_.size() && text_[nameEnd] != L'>' && text_[nameEnd] != L'/' &&
+           !IsTagSpace(text_[nameEnd]))
         ++nameEnd;
     // The rest of the tag up to its ">" (the name holds no line feed).
     std::size_t gt = nameEnd;

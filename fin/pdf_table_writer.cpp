@@ -71,8 +71,9 @@ std::int32_t PdfTableWriter::ChooseOrientation(const StatementSet& set) const {
     const PdfOptions& o = options_;
     if (o.orientation != 0) return o.orientation;
     int sum = (o.colDate ? kDateUnits : 0) + (o.colNumber ? kNumberUnits : 0) + (o.colType ? kTypeUnits : 0) +
-              (o.colPayee ? kPayeeUnits : 0) + (o.colMemo ? kMemoUnits : 0) + (o.colCategory ? kCategoryUnits : 0) +
-              (o.colAmount ? kAmountUnits : 0) + (o.colRunningTotal ? kRunningUnits : 0) + (o.colId ? kIdUnits : 0);
+              (o.colPayee ? kPayeeUnits : 0) + (o.colMemo ? kMemoUnits : 0) +
+              (o.colCategory ? kCategoryUnits : 0) + (o.colAmount ? kAmountUnits : 0) +
+              (o.colRunningTotal ? kRunningUnits : 0) + (o.colId ? kIdUnits : 0);
     bool anyMemo = false, anyNumber = false;
     for (const Statement& s : set.statements) {
         for (const Transaction& t : s.transactions) {
@@ -90,7 +91,9 @@ std::int32_t PdfTableWriter::ChooseOrientation(const StatementSet& set) const {
     if (unit < 0.5) unit = 0.5;
     const double capacity = printable / unit;
     // Cut toward zero; a capacity beyond int's range is plenty for any table.
-    const long long whole = capacity > 1e9 ? 1000000000LL : capacity < -1e9 ? -1000000000LL : (long long)capacity;
+    const long long whole = capacity > 1e9    ? 1000000000LL
+                            : capacity < -1e9 ? -1000000000LL
+                                              : (long long)capacity;
     return whole < sum ? 2 : 1;
 }
 
@@ -98,8 +101,9 @@ std::wstring PdfTableWriter::Render(const StatementSet& set, const ConvertOption
     return BuildHtml(set, options);
 }
 
-bool PdfTableWriter::Write(const StatementSet& set, const ConvertOptions& options, const std::wstring& outputPath,
-                           std::wstring& error, std::uint32_t* transactionCount) {
+bool PdfTableWriter::Write(const StatementSet& set, const ConvertOptions& options,
+                           const std::wstring& outputPath, std::wstring& error,
+                           std::uint32_t* transactionCount) {
     error.clear();
     std::wstring program = Trim(options_.wkhtmltopdfPath);
     if (program.empty()) program = FindWkhtmltopdf();
@@ -132,7 +136,8 @@ bool PdfTableWriter::Write(const StatementSet& set, const ConvertOptions& option
         ok = RunHtmlToPdf(program, htmlPath, outputPath, options_.timeoutSeconds, result, runnerError);
         if (!ok) error = runnerError.empty() ? L"wkhtmltopdf failed." : platform::Utf8ToWide(runnerError);
     } else {
-        ok = RunWkhtmltopdf(program, htmlPath, outputPath, options_, landscape, options_.timeoutSeconds, error);
+        ok = RunWkhtmltopdf(program, htmlPath, outputPath, options_, landscape, options_.timeoutSeconds,
+                            error);
     }
     if (options_.keepHtml) {
         folder.Keep();

@@ -18,10 +18,9 @@ namespace {
 
 constexpr int kCp1252 = 1252;
 
-const wchar_t* const kCyrillicUpper[32] = {L"A", L"B",  L"V",  L"G",  L"D",  L"E",    L"Zh", L"Z",
-                                           L"I", L"Y",  L"K",  L"L",  L"M",  L"N",    L"O",  L"P",
-                                           L"R", L"S",  L"T",  L"U",  L"F",  L"Kh",   L"Ts", L"Ch",
-                                           L"Sh", L"Shch", L"", L"Y", L"",   L"E",    L"Yu", L"Ya"};
+const wchar_t* const kCyrillicUpper[32] = {
+    L"A", L"B", L"V", L"G", L"D", L"E",  L"Zh", L"Z",  L"I",  L"Y",    L"K", L"L", L"M", L"N", L"O",  L"P",
+    L"R", L"S", L"T", L"U", L"F", L"Kh", L"Ts", L"Ch", L"Sh", L"Shch", L"",  L"Y", L"",  L"E", L"Yu", L"Ya"};
 
 // Appends the Latin spelling of a Cyrillic letter or the numero sign; false for other characters.
 bool Transliterate(wchar_t c, std::wstring& out) {
@@ -114,7 +113,9 @@ public:
         out_.append(eol_);
     }
     // A value from the statements or the options.
-    void Text(std::wstring_view tag, const std::wstring& value) { Raw(tag, ToCp1252Text(EscapeHtml(Trim(value)))); }
+    void Text(std::wstring_view tag, const std::wstring& value) {
+        Raw(tag, ToCp1252Text(EscapeHtml(Trim(value))));
+    }
     void Date(std::wstring_view tag, const DateTime& d) { Raw(tag, FormatOfxDate(d, true)); }
     void Status() {
         Open(L"STATUS");
@@ -147,11 +148,12 @@ public:
         const InstitutionBlock identity = ResolveBankIdentity(set, options);
         std::wstring problem;
         if (!CheckBankIdentity(identity, problem)) {
-            error = L"This file cannot be saved as QBO yet. " + problem +
-                    L"\r\n\r\nQuickBooks verifies these values against Intuit's own list over the Internet and "
-                    L"refuses the entire import when they do not match, so writing the file anyway would only move "
-                    L"the failure to where you cannot fix it.\r\n\r\n" +
-                    kAdvice;
+            error =
+                L"This file cannot be saved as QBO yet. " + problem +
+                L"\r\n\r\nQuickBooks verifies these values against Intuit's own list over the Internet and "
+                L"refuses the entire import when they do not match, so writing the file anyway would only move "
+                L"the failure to where you cannot fix it.\r\n\r\n" +
+                kAdvice;
             return false;
         }
         std::uint32_t count = 0;
@@ -210,9 +212,9 @@ public:
     static std::wstring BuildDocument(const StatementSet& set, const ConvertOptions& options,
                                       const InstitutionBlock& identity, std::uint32_t& count) {
         Document doc(options, ServerDate(set));
-        for (const wchar_t* header : {L"OFXHEADER:100", L"DATA:OFXSGML", L"VERSION:102", L"SECURITY:NONE",
-                                      L"ENCODING:USASCII", L"CHARSET:1252", L"COMPRESSION:NONE", L"OLDFILEUID:NONE",
-                                      L"NEWFILEUID:NONE", L""})
+        for (const wchar_t* header :
+             {L"OFXHEADER:100", L"DATA:OFXSGML", L"VERSION:102", L"SECURITY:NONE", L"ENCODING:USASCII",
+              L"CHARSET:1252", L"COMPRESSION:NONE", L"OLDFILEUID:NONE", L"NEWFILEUID:NONE", L""})
             doc.Line(header);
         doc.Open(L"OFX");
         doc.Open(L"SIGNONMSGSRSV1");
@@ -309,8 +311,9 @@ public:
         doc.Close(L"BANKTRANLIST");
 
         doc.Open(L"LEDGERBAL");
-        doc.Raw(L"BALAMT", FormatAmount(s.ledgerBalance.amount.present ? s.ledgerBalance.amount : Amount::Of(sum), 2, 2,
-                                        L'.', false));
+        doc.Raw(L"BALAMT",
+                FormatAmount(s.ledgerBalance.amount.present ? s.ledgerBalance.amount : Amount::Of(sum), 2, 2,
+                             L'.', false));
         doc.Date(L"DTASOF", Plausible(s.ledgerBalance.asOf) ? s.ledgerBalance.asOf : end);
         doc.Close(L"LEDGERBAL");
         if (s.availableBalance.amount.present) {
@@ -329,7 +332,9 @@ public:
             t.kind != 0 ? TxnKindTrnType(t.kind) : (t.trnAmt.value < 0 ? L"DEBIT" : L"CREDIT");
         doc.Open(L"STMTTRN");
         doc.Raw(L"TRNTYPE", trnType);
-        doc.Date(L"DTPOSTED", Plausible(t.dtPosted) ? t.dtPosted : Plausible(periodEnd) ? periodEnd : doc.serverDate());
+        doc.Date(L"DTPOSTED", Plausible(t.dtPosted)  ? t.dtPosted
+                              : Plausible(periodEnd) ? periodEnd
+                                                     : doc.serverDate());
         if (Plausible(t.dtUser)) doc.Date(L"DTUSER", t.dtUser);
         if (Plausible(t.dtAvail)) doc.Date(L"DTAVAIL", t.dtAvail);
         doc.Raw(L"TRNAMT", FormatAmount(t.trnAmt, 2, 2, L'.', false));
@@ -372,8 +377,9 @@ public:
     static std::wstring MakeFitid(const Transaction& t, const std::wstring& trnType) {
         const std::wstring date = FormatOfxDate(t.dtPosted, false);
         const std::wstring key = date + L"|" + FormatAmount(t.trnAmt, 2, 6, L'.', false) + L"|" +
-                                 ToUpper(CollapseWhitespace(t.payee)) + L"|" + ToUpper(CollapseWhitespace(t.memo)) +
-                                 L"|" + Trim(t.checkNum) + L"|" + trnType;
+                                 ToUpper(CollapseWhitespace(t.payee)) + L"|" +
+                                 ToUpper(CollapseWhitespace(t.memo)) + L"|" + Trim(t.checkNum) + L"|" +
+                                 trnType;
         std::uint32_t hash = 2166136261u;
         for (char16_t unit : platform::WideToUtf16(key)) {
             for (unsigned byte : {unsigned(unit & 0xFF), unsigned(unit >> 8)}) {
@@ -392,9 +398,7 @@ public:
         std::wstring result = candidate;
         if (used.taken.count(result)) {
             std::int64_t& n = used.nextSuffix.try_emplace(candidate, 2).first->second;
-            do {
-                result = candidate + L"-" + Int64ToText(n++);
-            } while (used.taken.count(result));
+            do { result = candidate + L"-" + Int64ToText(n++); } while (used.taken.count(result));
         }
         used.taken.insert(result);
         return result;

@@ -11,9 +11,9 @@
 namespace fin {
 
 struct ParseOptions {
-    std::wstring forcedEncoding;       // overrides detection; empty = detect
-    std::int32_t dateOrder = 0;        // 0 automatic (see date.h)
-    wchar_t decimalChar = 0;           // 0 = decide per value
+    std::wstring forcedEncoding;  // overrides detection; empty = detect
+    std::int32_t dateOrder = 0;   // 0 automatic (see date.h)
+    wchar_t decimalChar = 0;      // 0 = decide per value
     bool parenthesesNegative = true;
     // Reserved settings that no reader reads; kept with their defaults.
     wchar_t reservedChar = 0;

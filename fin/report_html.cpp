@@ -17,17 +17,23 @@ namespace {
 enum Column { kDate, kNumber, kType, kPayee, kMemo, kCategory, kAmount, kRunningTotal, kId, kColumnCount };
 
 constexpr const wchar_t* kHeaderCells[kColumnCount] = {
-    L"<th class=\"date\">Date</th>\n", L"<th>No.</th>\n",      L"<th>Type</th>\n",
-    L"<th>Payee</th>\n",               L"<th>Memo</th>\n",     L"<th>Category</th>\n",
-    L"<th class=\"num\">Amount</th>\n", L"<th class=\"num\">Running total</th>\n", L"<th>ID</th>\n",
+    L"<th class=\"date\">Date</th>\n",
+    L"<th>No.</th>\n",
+    L"<th>Type</th>\n",
+    L"<th>Payee</th>\n",
+    L"<th>Memo</th>\n",
+    L"<th>Category</th>\n",
+    L"<th class=\"num\">Amount</th>\n",
+    L"<th class=\"num\">Running total</th>\n",
+    L"<th>ID</th>\n",
 };
 
 constexpr const wchar_t* kNbsp = L"&#160;";
 constexpr std::size_t kMaxNotes = 20;
 
 std::array<bool, kColumnCount> Switches(const PdfOptions& o) {
-    return {o.colDate, o.colNumber, o.colType, o.colPayee, o.colMemo, o.colCategory, o.colAmount, o.colRunningTotal,
-            o.colId};
+    return {o.colDate,     o.colNumber, o.colType,         o.colPayee, o.colMemo,
+            o.colCategory, o.colAmount, o.colRunningTotal, o.colId};
 }
 
 std::vector<Column> ShownColumns(const PdfOptions& o) {
@@ -42,8 +48,10 @@ std::vector<Column> ShownColumns(const PdfOptions& o) {
 // Trimmed, escaped, and a no-break space for an empty value.
 void AppendCellText(std::wstring& out, std::wstring_view value) {
     const std::wstring trimmed = Trim(value);
-    if (trimmed.empty()) out += kNbsp;
-    else out += EscapeHtmlAttribute(trimmed);
+    if (trimmed.empty())
+        out += kNbsp;
+    else
+        out += EscapeHtmlAttribute(trimmed);
 }
 
 std::wstring Bracketed(const std::wstring& account) { return L"[" + account + L"]"; }
@@ -77,8 +85,12 @@ std::wstring ReportTitle(const StatementSet& set, const ConvertOptions& options)
 class ReportBuilder {
 public:
     ReportBuilder(const PdfTableWriter& writer, const ConvertOptions& options, std::wstring& out)
-        : writer_(writer), pdf_(writer.Options()), options_(options), out_(out),
-          shown_(ShownColumns(writer.Options())), generated_(FormatDisplayDate(NowLocal(), options.dateStyle)) {}
+        : writer_(writer),
+          pdf_(writer.Options()),
+          options_(options),
+          out_(out),
+          shown_(ShownColumns(writer.Options())),
+          generated_(FormatDisplayDate(NowLocal(), options.dateStyle)) {}
 
     void Section(const Statement& s, const std::wstring& escapedTitle) {
         out_ += L"<section class=\"stmt\">\n<h1 class=\"stmt\">";
@@ -135,7 +147,8 @@ private:
         const std::wstring start = FormatDisplayDate(s.dtStart, options_.dateStyle);
         const std::wstring end = FormatDisplayDate(s.dtEnd, options_.dateStyle);
         if (!start.empty() || !end.empty())
-            parts.push_back(L"Period " + EscapeHtmlAttribute(start) + L" &#8211; " + EscapeHtmlAttribute(end));
+            parts.push_back(L"Period " + EscapeHtmlAttribute(start) + L" &#8211; " +
+                            EscapeHtmlAttribute(end));
         const std::wstring curDef = Trim(s.curDef);
         if (!curDef.empty()) parts.push_back(EscapeHtmlAttribute(curDef));
         if (parts.empty()) return;
@@ -163,7 +176,9 @@ private:
 
     void TransactionCell(Column c, const Transaction& t, const Amount& running) {
         switch (c) {
-            case kDate: TextCell(L"<td class=\"date\">", FormatDisplayDate(t.dtPosted, options_.dateStyle)); break;
+            case kDate:
+                TextCell(L"<td class=\"date\">", FormatDisplayDate(t.dtPosted, options_.dateStyle));
+                break;
             case kNumber: TextCell(L"<td>", t.checkNum); break;
             case kType: TextCell(L"<td>", TxnKindDisplayName(t.kind)); break;
             case kPayee: TextCell(L"<td>", t.payee); break;
@@ -184,24 +199,42 @@ private:
             if (first) out_ += L"first ";
             first = false;
             switch (c) {
-                case kDate: out_ += L"date\">"; out_ += kNbsp; break;
-                case kNumber: out_ += L"\">"; AppendCellText(out_, sp.number); break;
+                case kDate:
+                    out_ += L"date\">";
+                    out_ += kNbsp;
+                    break;
+                case kNumber:
+                    out_ += L"\">";
+                    AppendCellText(out_, sp.number);
+                    break;
                 case kPayee: {
                     out_ += L"\">";
                     std::wstring payee = Trim(sp.payee);
                     AppendCellText(out_, payee.empty() ? SplitCategory(sp) : payee);
                     break;
                 }
-                case kMemo: out_ += L"\">"; AppendCellText(out_, sp.memo); break;
-                case kCategory: out_ += L"\">"; AppendCellText(out_, SplitCategory(sp)); break;
+                case kMemo:
+                    out_ += L"\">";
+                    AppendCellText(out_, sp.memo);
+                    break;
+                case kCategory:
+                    out_ += L"\">";
+                    AppendCellText(out_, SplitCategory(sp));
+                    break;
                 case kAmount:
                     out_ += Marked(sp.amount) ? L"num neg\">" : L"num\">";
                     AppendCellText(out_, writer_.FormatReportAmount(sp.amount, options_));
                     break;
-                case kRunningTotal: out_ += L"num\">"; out_ += kNbsp; break;
+                case kRunningTotal:
+                    out_ += L"num\">";
+                    out_ += kNbsp;
+                    break;
                 case kType:
                 case kId:
-                case kColumnCount: out_ += L"\">"; out_ += kNbsp; break;
+                case kColumnCount:
+                    out_ += L"\">";
+                    out_ += kNbsp;
+                    break;
             }
             out_ += L"</td>\n";
         }
@@ -222,7 +255,8 @@ private:
         out_ += Int64ToText(static_cast<std::int64_t>(s.transactions.size()));
         out_ += L"</td></tr>\n";
         TotalRow(L"<tr><td>Money in</td><td class=\"num\">", writer_.FormatReportAmount(in, options_, false));
-        TotalRow(Marked(out) ? L"<tr><td>Money out</td><td class=\"num neg\">" : L"<tr><td>Money out</td><td class=\"num\">",
+        TotalRow(Marked(out) ? L"<tr><td>Money out</td><td class=\"num neg\">"
+                             : L"<tr><td>Money out</td><td class=\"num\">",
                  writer_.FormatReportAmount(out, options_));
         TotalRow(Marked(net) ? L"<tr class=\"grand\"><td>Net</td><td class=\"num neg\">"
                              : L"<tr class=\"grand\"><td>Net</td><td class=\"num\">",
@@ -297,9 +331,10 @@ std::wstring PdfTableWriter::BuildCss() const {
     auto pt = [f](double factor) { return FormatFixedWide(f * factor, 2) + L"pt"; };
     std::wstring css;
     css += L"* { box-sizing: border-box; }\n";
-    css += L"body {\n  font-family: 'DejaVu Sans', Arial, 'Segoe UI', 'Noto Sans CJK JP',"
-           L" 'Yu Gothic', 'Microsoft YaHei', SimSun, sans-serif;\n  font-size: " + pt(1) +
-           L";\n  color: #111; margin: 0; padding: 0;\n}\n";
+    css +=
+        L"body {\n  font-family: 'DejaVu Sans', Arial, 'Segoe UI', 'Noto Sans CJK JP',"
+        L" 'Yu Gothic', 'Microsoft YaHei', SimSun, sans-serif;\n  font-size: " +
+        pt(1) + L";\n  color: #111; margin: 0; padding: 0;\n}\n";
     css += L"h1.stmt { font-size: " + pt(1.55) + L"; margin: 0 0 2mm 0; }\n";
     css += L"h2.acct { font-size: " + pt(1.2) + L"; margin: 0 0 1mm 0; font-weight: 600; }\n";
     css += L"p.meta { font-size: " + pt(0.95) + L"; color: #444; margin: 0 0 3mm 0; }\n";
@@ -309,11 +344,13 @@ std::wstring PdfTableWriter::BuildCss() const {
     css += L"table.txn thead { display: table-header-group; }\n";
     css += L"table.txn tfoot { display: table-row-group; }\n";
     css += L"table.txn tr { page-break-inside: avoid; }\n";
-    css += L"table.txn th {\n  background: #e8e8e8; border-bottom: 0.6pt solid #666;\n"
-           L"  text-align: left; padding: 1.2mm 1.5mm; font-weight: 600;\n}\n";
+    css +=
+        L"table.txn th {\n  background: #e8e8e8; border-bottom: 0.6pt solid #666;\n"
+        L"  text-align: left; padding: 1.2mm 1.5mm; font-weight: 600;\n}\n";
     css += L"table.txn td { border-bottom: 0.3pt solid #ccc; padding: 1.0mm 1.5mm; vertical-align: top; }\n";
     if (options_.zebraRows) css += L"table.txn tbody tr.even td { background: #f5f5f5; }\n";
-    css += L"td.num, th.num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }\n";
+    css +=
+        L"td.num, th.num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }\n";
     css += L"td.date, th.date { white-space: nowrap; }\n";
     if (options_.negativesRed) css += L"td.neg { color: #b00000; }\n";
     css += L"tr.split td { background: #fafafa; color: #333; font-size: " + pt(0.92) + L"; }\n";
@@ -323,8 +360,8 @@ std::wstring PdfTableWriter::BuildCss() const {
     css += L"table.totals td.num { text-align: right; font-variant-numeric: tabular-nums; }\n";
     css += L"table.totals tr.grand td { border-top: 0.6pt solid #666; font-weight: 600; }\n";
     css += L"p.issues { margin-top: 4mm; font-size: " + pt(0.9) + L"; color: #555; }\n";
-    css += L"div.runfoot { margin-top: 4mm; border-top: 0.3pt solid #bbb; padding-top: 1mm; font-size: " + pt(0.85) +
-           L"; color: #666; }\n";
+    css += L"div.runfoot { margin-top: 4mm; border-top: 0.3pt solid #bbb; padding-top: 1mm; font-size: " +
+           pt(0.85) + L"; color: #666; }\n";
     return css;
 }
 

@@ -145,14 +145,18 @@ std::wstring EscapeHtml(std::wstring_view text) {
             case L'<': out += L"&lt;"; break;
             case L'>': out += L"&gt;"; break;
             default:
-                if (c < 0x20 && c != L'\t') out.push_back(L' ');
-                else out.push_back(c);
+                if (c < 0x20 && c != L'\t')
+                    out.push_back(L' ');
+                else
+                    out.push_back(c);
         }
     }
     return out;
 }
 
-std::wstring EscapeHtmlAttribute(std::wstring_view text) { return ReplaceAll(EscapeHtml(text), L"\"", L"&quot;"); }
+std::wstring EscapeHtmlAttribute(std::wstring_view text) {
+    return ReplaceAll(EscapeHtml(text), L"\"", L"&quot;");
+}
 
 std::wstring DecodeEntities(std::wstring_view text) {
     std::wstring out;
@@ -177,12 +181,18 @@ std::wstring DecodeEntities(std::wstring_view text) {
         std::wstring_view name = text.substr(i + 1, semi - i - 1);
         wchar_t decoded = 0;
         bool numeric = !name.empty() && name[0] == L'#';
-        if (EqualsNoCase(name, L"amp")) decoded = L'&';
-        else if (EqualsNoCase(name, L"lt")) decoded = L'<';
-        else if (EqualsNoCase(name, L"gt")) decoded = L'>';
-        else if (EqualsNoCase(name, L"quot")) decoded = L'"';
-        else if (EqualsNoCase(name, L"apos")) decoded = L'\'';
-        else if (EqualsNoCase(name, L"nbsp")) decoded = L' ';
+        if (EqualsNoCase(name, L"amp"))
+            decoded = L'&';
+        else if (EqualsNoCase(name, L"lt"))
+            decoded = L'<';
+        else if (EqualsNoCase(name, L"gt"))
+            decoded = L'>';
+        else if (EqualsNoCase(name, L"quot"))
+            decoded = L'"';
+        else if (EqualsNoCase(name, L"apos"))
+            decoded = L'\'';
+        else if (EqualsNoCase(name, L"nbsp"))
+            decoded = L' ';
         if (decoded) {
             out.push_back(decoded);
         } else if (numeric) {
@@ -192,10 +202,14 @@ std::wstring DecodeEntities(std::wstring_view text) {
             for (std::size_t k = hex ? 2 : 1; k < name.size(); ++k) {
                 wchar_t d = name[k];
                 int v;
-                if (d >= L'0' && d <= L'9') v = d - L'0';
-                else if (hex && d >= L'a' && d <= L'f') v = d - L'a' + 10;
-                else if (hex && d >= L'A' && d <= L'F') v = d - L'A' + 10;
-                else break;
+                if (d >= L'0' && d <= L'9')
+                    v = d - L'0';
+                else if (hex && d >= L'a' && d <= L'f')
+                    v = d - L'a' + 10;
+                else if (hex && d >= L'A' && d <= L'F')
+                    v = d - L'A' + 10;
+                else
+                    break;
                 any = true;
                 value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
                 if (value > 0x10FFFF) break;  // already out of range; at most 9 digits keep this bounded
@@ -212,13 +226,16 @@ std::wstring DecodeEntities(std::wstring_view text) {
     return out;
 }
 
-std::size_t ParseDigitsBounded(std::wstring_view text, std::size_t pos, std::int64_t limit, std::int64_t& value) {
+std::size_t ParseDigitsBounded(std::wstring_view text, std::size_t pos, std::int64_t limit,
+                               std::int64_t& value) {
     value = 0;
     std::size_t n = 0;
     while (pos + n < text.size() && IsDigit(text[pos + n])) {
         int d = text[pos + n] - L'0';
-        if (value > (limit - d) / 10) value = limit;
-        else value = value * 10 + d;
+        if (value > (limit - d) / 10)
+            value = limit;
+        else
+            value = value * 10 + d;
         ++n;
     }
     return n;

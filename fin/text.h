@@ -41,6 +41,7 @@ std::wstring DecodeEntities(std::wstring_view text);
 
 // Reads a run of ASCII digits at text[pos...] into value without overflow
 // (saturates at limit). Returns the number of digits consumed.
-std::size_t ParseDigitsBounded(std::wstring_view text, std::size_t pos, std::int64_t limit, std::int64_t& value);
+std::size_t ParseDigitsBounded(std::wstring_view text, std::size_t pos, std::int64_t limit,
+                               std::int64_t& value);
 
 }  // namespace fin

@@ -9,7 +9,9 @@ namespace fin {
 
 namespace {
 
-std::wstring TwoDecimals(std::int64_t millionths) { return FormatAmount(Amount::Of(millionths), 2, 2, L'.', false); }
+std::wstring TwoDecimals(std::int64_t millionths) {
+    return FormatAmount(Amount::Of(millionths), 2, 2, L'.', false);
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ bool Validate(StatementSet& set) {
                 if (level == NoteLevel::Error) clean = false;
                 set.AddNote(level, std::move(text), st.sourcePath, t.sourceLine);
             };
-            if (!t.dtPosted.IsPlausible()) add(NoteLevel::Error, L"Transaction " + number() + L" has no valid date.");
+            if (!t.dtPosted.IsPlausible())
+                add(NoteLevel::Error, L"Transaction " + number() + L" has no valid date.");
             if (!t.trnAmt.present) {
                 if (!t.isInvestment)
                     add(NoteLevel::Error, L"Transaction " + number() + L" has no amount.");
@@ -38,9 +41,9 @@ bool Validate(StatementSet& set) {
                 bool overflowed = false;
                 for (const Split& s : t.splits) sum = AddMillionths(sum, s.amount.value, &overflowed);
                 if (overflowed || sum != t.trnAmt.value)
-                    add(NoteLevel::Warning, L"Split lines of transaction " + number() + L" sum to " + TwoDecimals(sum) +
-                                                L" but the transaction total is " + TwoDecimals(t.trnAmt.value) +
-                                                L".");
+                    add(NoteLevel::Warning, L"Split lines of transaction " + number() + L" sum to " +
+                                                TwoDecimals(sum) + L" but the transaction total is " +
+                                                TwoDecimals(t.trnAmt.value) + L".");
             }
         }
     }

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(error.empty());
     const std::size_t limit = static_cast<std::size_t>(options.noteLimit);
     Check(set.notes.size() <= limit + 1);
-    if (options.transactionLimit > 0) Check(set.CountTransactions() <= std::uint32_t(options.transactionLimit));
+    if (options.transactionLimit > 0)
+        Check(set.CountTransactions() <= std::uint32_t(options.transactionLimit));
     for (const fin::Note& note : set.notes) Check(note.sourcePath == path && note.line >= 0);
 
     const std::int32_t score = parser->Probe(bytes, path);

@@ -2,7 +2,7 @@
 // update check, the web links and the recommendation.
 #include "locale/builtin_texts.h"
 
-namespace loc {
+namespace locale {
 namespace {
 
 constexpr TextEntry kBaseTexts[] = {
@@ -10,7 +10,8 @@ constexpr TextEntry kBaseTexts[] = {
     {L"APP_NAME", L"Ledvane"},
     {L"APP_VER", L"1.0"},
     {L"CHECK_NEW_VER", L"Check new version"},
-    {L"CLICKTODOWNLOAD", L"<br>Click the download and install now button to learn the features and functions"},
+    {L"CLICKTODOWNLOAD",
+     L"<br>Click the download and install now button to learn the features and functions"},
     {L"DONT_UPDATE", L"Do not check for updates."},
     {L"DOWNLODANDINSTALL", L"Download and install"},
     {L"ERROR", L"Error"},
@@ -38,4 +39,4 @@ static_assert(IsSortedUnique(kBaseTexts));
 
 std::span<const TextEntry> BaseTexts() { return kBaseTexts; }
 
-}  // namespace loc
+}  // namespace locale

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace loc {
+namespace locale {
 
 struct TextEntry {
     std::wstring_view key;
@@ -30,4 +30,4 @@ constexpr const TextEntry* FindInTable(std::span<const TextEntry> table, std::ws
 std::span<const TextEntry> ProductTexts();
 std::span<const TextEntry> BaseTexts();
 
-}  // namespace loc
+}  // namespace locale

@@ -4,13 +4,15 @@
 #include "platform/path.h"
 #include "platform/utf.h"
 
-namespace loc {
+namespace locale {
 namespace {
 
 // Language files are small; anything far larger is not one.
 constexpr std::uint64_t kMaxLanguageFileBytes = 64u << 20;
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+}
 
 std::wstring_view TrimBlanks(std::wstring_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -71,10 +73,11 @@ TextMap ParseLanguageText(std::wstring_view text) {
 bool ReadLanguageFile(const std::wstring& path, TextMap& texts) {
     texts.clear();
     std::string bytes;
-    if (platform::ReadFile(platform::ToNativePath(path), bytes, kMaxLanguageFileBytes) != platform::ReadResult::Ok)
+    if (platform::ReadFile(platform::ToNativePath(path), bytes, kMaxLanguageFileBytes) !=
+        platform::ReadResult::Ok)
         return false;
     texts = ParseLanguageText(DecodeLanguageFile(bytes));
     return true;
 }
 
-}  // namespace loc
+}  // namespace locale

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace loc {
+namespace locale {
 
 using TextMap = std::unordered_map<std::wstring, std::wstring>;
 
@@ -23,4 +23,4 @@ TextMap ParseLanguageText(std::wstring_view text);
 // Reads and parses a file; false (and an empty map) when it cannot be read.
 bool ReadLanguageFile(const std::wstring& path, TextMap& texts);
 
-}  // namespace loc
+}  // namespace locale

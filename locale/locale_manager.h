@@ -4,6 +4,8 @@
 
 #include "locale/locale_manager_base.h"
 
+namespace locale {
+
 class LocaleManager : public LocaleManagerBase {
 public:
     // The one table of the process, made on the first call from any thread and
@@ -16,3 +18,5 @@ public:
     // The product table's text, else the base table's, else the key.
     std::wstring GetDefaultText(std::wstring_view key) const override;
 };
+
+}  // namespace locale

@@ -7,6 +7,8 @@
 #include "locale/placeholders.h"
 #include "platform/path.h"
 
+namespace locale {
+
 namespace {
 
 // Position of a code point in UTF-16 code-unit order: code points above
@@ -40,8 +42,8 @@ bool Utf16Less::operator()(const std::wstring& a, const std::wstring& b) const {
 }
 
 LocaleManagerBase::LocaleManagerBase(std::wstring programFolder)
-    : m_programFolder(programFolder.empty() ? platform::ProgramFolder() : std::move(programFolder)) {
-    if (m_programFolder.empty() || m_programFolder.back() != L'/') m_programFolder.push_back(L'/');
+    : programFolder_(programFolder.empty() ? platform::ProgramFolder() : std::move(programFolder)) {
+    if (programFolder_.empty() || programFolder_.back() != L'/') programFolder_.push_back(L'/');
     // Runs while the object is still a LocaleManagerBase, so a file without an
     // APP_LANGUAGE line is listed under the base table's "DEFAULT_LOCALE".
     ScanLanguages();
@@ -50,16 +52,16 @@ LocaleManagerBase::LocaleManagerBase(std::wstring programFolder)
 LocaleManagerBase::~LocaleManagerBase() = default;
 
 std::wstring LocaleManagerBase::GetDefaultText(std::wstring_view key) const {
-    if (const loc::TextEntry* e = loc::FindInTable(loc::BaseTexts(), key)) return std::wstring(e->text);
+    if (const TextEntry* e = FindInTable(BaseTexts(), key)) return std::wstring(e->text);
     return std::wstring(key);
 }
 
 std::wstring LocaleManagerBase::GetText(std::wstring_view key) const {
     std::wstring text;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_texts.find(std::wstring(key));
-        if (it != m_texts.end()) text = it->second;
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = texts_.find(std::wstring(key));
+        if (it != texts_.end()) text = it->second;
     }
     if (text.empty()) {
         text = GetDefaultText(key);
@@ -67,7 +69,7 @@ std::wstring LocaleManagerBase::GetText(std::wstring_view key) const {
         // A translation that takes other arguments than the English text would
         // break the formatted message; the English text is shown instead.
         std::wstring builtIn = GetDefaultText(key);
-        if (builtIn != key && !loc::SamePlaceholders(text, builtIn)) text.swap(builtIn);
+        if (builtIn != key && !SamePlaceholders(text, builtIn)) text.swap(builtIn);
     }
     if (text.size() > kMaxTextLength) text.resize(kMaxTextLength);
     return text;
@@ -75,41 +77,41 @@ std::wstring LocaleManagerBase::GetText(std::wstring_view key) const {
 
 std::wstring LocaleManagerBase::LanguageFilePath(std::wstring_view code) const {
     // Files found by the scan keep their own spelling of ".lan".
-    auto it = m_fileNames.find(std::wstring(code));
-    if (it != m_fileNames.end()) return m_programFolder + it->second;
-    return m_programFolder + std::wstring(code) + L".lan";
+    auto it = fileNames_.find(std::wstring(code));
+    if (it != fileNames_.end()) return programFolder_ + it->second;
+    return programFolder_ + std::wstring(code) + L".lan";
 }
 
 void LocaleManagerBase::LoadLanguageFile() {
     const std::wstring path = GetLanguageFilePath();
-    loc::TextMap texts;
-    loc::ReadLanguageFile(path, texts);  // a file that cannot be read leaves the table empty
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_texts.swap(texts);
+    TextMap texts;
+    ReadLanguageFile(path, texts);  // a file that cannot be read leaves the table empty
+    std::lock_guard<std::mutex> lock(mutex_);
+    texts_.swap(texts);
 }
 
 void LocaleManagerBase::SetLanguage(std::wstring_view code) {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_languageCode.assign(code);
+        std::lock_guard<std::mutex> lock(mutex_);
+        languageCode_.assign(code);
     }
     LoadLanguageFile();
 }
 
 void LocaleManagerBase::ScanLanguages() {
     LanguageList found;
-    if (DIR* dir = opendir(platform::ToNativePath(m_programFolder).c_str())) {
+    if (DIR* dir = opendir(platform::ToNativePath(programFolder_).c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string native = entry->d_name;
             const std::wstring name = platform::FromNativePath(native);
             if (name.size() < 5 || !EndsWithLanNoCase(name)) continue;
             struct stat st {};
-            const std::string full = platform::ToNativePath(m_programFolder) + native;
+            const std::string full = platform::ToNativePath(programFolder_) + native;
             if (stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
             const std::wstring code = name.substr(0, name.size() - 4);
             {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                auto [it, added] = m_fileNames.try_emplace(code, name);
+                std::lock_guard<std::mutex> lock(mutex_);
+                auto [it, added] = fileNames_.try_emplace(code, name);
                 // "x.lan" beside "x.LAN": the one spelt ".lan" is the language's file.
                 if (!added && !it->second.ends_with(L".lan")) it->second = name;
             }
@@ -120,17 +122,17 @@ void LocaleManagerBase::ScanLanguages() {
     }
     if (found.empty()) found.emplace(L"en", L"English");
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_languages.swap(found);
+        std::lock_guard<std::mutex> lock(mutex_);
+        languages_.swap(found);
     }
     SetLanguage(L"en");
 }
 
 void LocaleManagerBase::RefreshLanguageList() {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_languages.clear();
-        m_fileNames.clear();
+        std::lock_guard<std::mutex> lock(mutex_);
+        languages_.clear();
+        fileNames_.clear();
     }
     ScanLanguages();
 }
@@ -154,16 +156,18 @@ void LocaleManagerBase::SelectLanguageByIndex(std::size_t index) {
 }
 
 std::wstring LocaleManagerBase::GetLanguageCode() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_languageCode;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return languageCode_;
 }
 
 std::wstring LocaleManagerBase::GetLanguageFilePath() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return LanguageFilePath(m_languageCode);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return LanguageFilePath(languageCode_);
 }
 
 LanguageList LocaleManagerBase::GetLanguages() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_languages;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return languages_;
 }
+
+}  // namespace locale

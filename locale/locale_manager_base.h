@@ -11,6 +11,8 @@
 
 #include "locale/language_file.h"
 
+namespace locale {
+
 // Orders language codes by their UTF-16 code units, as the language list is.
 struct Utf16Less {
     bool operator()(const std::wstring& a, const std::wstring& b) const;
@@ -61,15 +63,17 @@ protected:
     void LoadLanguageFile();
 
 private:
-    std::wstring LanguageFilePath(std::wstring_view code) const;  // needs m_mutex held
+    std::wstring LanguageFilePath(std::wstring_view code) const;  // needs mutex_ held
     void ScanLanguages();
 
     // Guards the texts and the current code: the update worker looks texts up
     // while the user-interface thread may switch languages.
-    mutable std::mutex m_mutex;
-    LanguageList m_languages;
-    std::map<std::wstring, std::wstring> m_fileNames;  // code -> the file's own name
-    std::wstring m_programFolder;  // with its trailing "/"
-    loc::TextMap m_texts;
-    std::wstring m_languageCode;
+    mutable std::mutex mutex_;
+    LanguageList languages_;
+    std::map<std::wstring, std::wstring> fileNames_;  // code -> the file's own name
+    std::wstring programFolder_;                      // with its trailing "/"
+    locale::TextMap texts_;
+    std::wstring languageCode_;
 };
+
+}  // namespace locale

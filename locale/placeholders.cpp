@@ -1,16 +1,18 @@
 #include "locale/placeholders.h"
 
-namespace loc {
+namespace locale {
 namespace {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-bool IsConversion(wchar_t c) { return std::wstring_view(L"diouxXeEfFgGaAcCsSpn").find(c) != std::wstring_view::npos; }
+bool IsConversion(wchar_t c) {
+    return std::wstring_view(L"diouxXeEfFgGaAcCsSpn").find(c) != std::wstring_view::npos;
+}
 
 bool IsLength(wchar_t c) { return std::wstring_view(L"hlLqjztIw").find(c) != std::wstring_view::npos; }
 
 struct Spec {
-    std::size_t end = 0;         // index after the placeholder
+    std::size_t end = 0;             // index after the placeholder
     std::vector<std::wstring> args;  // what it consumes; empty for "%%"
 };
 
@@ -98,4 +100,4 @@ std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wst
     return out;
 }
 
-}  // namespace loc
+}  // namespace locale

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace loc {
+namespace locale {
 
 // The placeholders of a text in order, each as its length modifier and
 // conversion ("d", "s", "ld"); a "*" width or precision counts as "*" before
@@ -23,4 +23,4 @@ bool SamePlaceholders(std::wstring_view a, std::wstring_view b);
 // nothing, extra ones are ignored.
 std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wstring_view> args);
 
-}  // namespace loc
+}  // namespace locale

@@ -3,7 +3,7 @@
 #include "locale/builtin_texts.h"
 #include "locale/site.h"
 
-namespace loc {
+namespace locale {
 namespace {
 
 constexpr TextEntry kProductTexts[] = {
@@ -209,4 +209,4 @@ static_assert(IsSortedUnique(kProductTexts));
 
 std::span<const TextEntry> ProductTexts() { return kProductTexts; }
 
-}  // namespace loc
+}  // namespace locale

@@ -4,6 +4,8 @@
 #include "locale/locale_manager_base.h"
 #include "locale/site.h"
 
+namespace locale {
+
 namespace {
 
 struct SiteSuffix {
@@ -25,7 +27,8 @@ constexpr std::array<SiteSuffix, 9> kSiteSuffixes{{
 
 // Languages that have a localised site.
 constexpr std::array<std::wstring_view, 10> kSiteLanguageNames{
-    L"English", L"Español", L"Deutsch", L"Français", L"Русский", L"日本語", L"العربية", L"简体中文", L"Italiano", L"Português",
+    L"English", L"Español", L"Deutsch",  L"Français", L"Русский",
+    L"日本語",  L"العربية", L"简体中文", L"Italiano", L"Português",
 };
 
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view pattern, std::wstring_view replacement) {
@@ -45,7 +48,7 @@ std::wstring ReplaceAll(std::wstring_view text, std::wstring_view pattern, std::
 
 std::wstring LocaleManagerBase::LocalizeSiteUrl(std::wstring_view address, std::wstring_view displayName) {
     std::wstring_view suffix;
-    if (address.find(loc::kSiteDomainWord) != std::wstring_view::npos) {
+    if (address.find(kSiteDomainWord) != std::wstring_view::npos) {
         for (const SiteSuffix& row : kSiteSuffixes)
             if (row.displayName == displayName) suffix = row.suffix;
     }
@@ -55,9 +58,12 @@ std::wstring LocaleManagerBase::LocalizeSiteUrl(std::wstring_view address, std::
     return ReplaceAll(address, L".com", suffix);
 }
 
-std::wstring LocaleManagerBase::GetLocalizedSiteUrl(std::wstring_view address, std::wstring_view displayName) {
+std::wstring LocaleManagerBase::GetLocalizedSiteUrl(std::wstring_view address,
+                                                    std::wstring_view displayName) {
     if (displayName == L"English") return std::wstring(address);
     for (std::wstring_view name : kSiteLanguageNames)
         if (name == displayName) return LocalizeSiteUrl(address, displayName);
     return std::wstring(address);
 }
+
+}  // namespace locale

@@ -13,7 +13,9 @@ constexpr std::size_t kChunk = 4u << 20;  // at most 4 MiB per system call
 
 struct Fd {
     int fd = -1;
-    ~Fd() { if (fd >= 0) close(fd); }
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
 };
 
 }  // namespace
@@ -55,7 +57,7 @@ WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes) {
     if (lstat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return WriteResult::CannotReplace;
         // Judge by the mode bits, not access(): root would be told yes.
-        const bool writable = (st.st_uid == geteuid()) ? (st.st_mode & S_IWUSR)
+        const bool writable = (st.st_uid == geteuid())   ? (st.st_mode & S_IWUSR)
                               : (st.st_gid == getegid()) ? (st.st_mode & S_IWGRP)
                                                          : (st.st_mode & S_IWOTH);
         if (!writable) return WriteResult::CannotReplace;
@@ -67,7 +69,8 @@ WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes) {
         if (S_ISDIR(st.st_mode)) return WriteResult::CannotCreate;
         unlink(tmp.c_str());  // stale from an earlier run
     }
-    Fd f{open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, keepMode ? (mode & 0777) : 0666)};
+    Fd f{open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+              keepMode ? (mode & 0777) : 0666)};
     if (f.fd < 0) return WriteResult::CannotCreate;
     if (keepMode) fchmod(f.fd, mode);
     std::size_t done = 0;
@@ -103,8 +106,8 @@ bool IsRegularFile(const std::string& path) {
 
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) &&
-           access(path.c_str(), X_OK) == 0;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) && access(path.c_str(), X_OK) == 0;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -35,7 +35,11 @@ std::wstring FromNativePath(std::string_view path) {
     const auto* p = reinterpret_cast<const unsigned char*>(path.data());
     while (i < path.size()) {
         unsigned char b = p[i];
-        int len = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+        int len = b < 0x80                   ? 1
+                  : (b >= 0xC2 && b <= 0xDF) ? 2
+                  : (b >= 0xE0 && b <= 0xEF) ? 3
+                  : (b >= 0xF0 && b <= 0xF4) ? 4
+                                             : 0;
         bool ok = len > 0 && i + len <= path.size();
         if (ok && len > 1) {
             std::wstring w = Utf8ToWide(path.substr(i, len));
@@ -59,7 +63,8 @@ static std::string SelfExe() {
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
         if (n < 0) return {};
-        if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < buf.size())
+            return std::string(buf.data(), static_cast<std::size_t>(n));
         buf.resize(buf.size() * 2);
     }
 }

@@ -48,8 +48,7 @@ std::vector<std::string> BuildEnvironment(const std::vector<std::string>& extra)
 void KillGroupAndReap(pid_t pid, int& status) {
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace
@@ -120,7 +119,8 @@ ProcessResult RunProcess(const ProcessSpec& launch, std::chrono::milliseconds ti
     while (!reaped) {
         int waitMs = -1;
         if (limited) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
                 result.timedOut = true;
                 KillGroupAndReap(pid, status);
@@ -141,8 +141,9 @@ ProcessResult RunProcess(const ProcessSpec& launch, std::chrono::milliseconds ti
         if (outFd >= 0 && pr > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             ssize_t n = read(outFd, buf, sizeof buf);
             if (n > 0) {
-                std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(n),
-                                                         launch.outputLimit - std::min(launch.outputLimit, result.output.size()));
+                std::size_t keep = std::min<std::size_t>(
+                    static_cast<std::size_t>(n),
+                    launch.outputLimit - std::min(launch.outputLimit, result.output.size()));
                 result.output.append(buf, keep);
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 close(outFd);
@@ -157,8 +158,9 @@ ProcessResult RunProcess(const ProcessSpec& launch, std::chrono::milliseconds ti
         fcntl(outFd, F_SETFL, fcntl(outFd, F_GETFL) | O_NONBLOCK);
         ssize_t n;
         while ((n = read(outFd, buf, sizeof buf)) > 0) {
-            std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(n),
-                                                     launch.outputLimit - std::min(launch.outputLimit, result.output.size()));
+            std::size_t keep = std::min<std::size_t>(
+                static_cast<std::size_t>(n),
+                launch.outputLimit - std::min(launch.outputLimit, result.output.size()));
             result.output.append(buf, keep);
         }
         close(outFd);

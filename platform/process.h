@@ -18,12 +18,12 @@ struct ProcessSpec {
 };
 
 struct ProcessResult {
-    bool started = false;     // false: spawn failed (startError says why)
-    bool timedOut = false;    // the time-out killed the child's process group
-    bool exited = false;      // ended by exit() with exitCode
+    bool started = false;   // false: spawn failed (startError says why)
+    bool timedOut = false;  // the time-out killed the child's process group
+    bool exited = false;    // ended by exit() with exitCode
     int exitCode = -1;
-    int termSignal = 0;       // signal that ended it, when not exited
-    std::string output;       // stdout and stderr interleaved, when captured
+    int termSignal = 0;  // signal that ended it, when not exited
+    std::string output;  // stdout and stderr interleaved, when captured
     std::string startError;
 };
 

@@ -62,7 +62,8 @@ void AppendUnitEscape(std::string& out, char16_t u) {
 void AppendEscaped(std::string& out, std::u16string_view units) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -86,10 +87,14 @@ void AppendEscaped(std::string& out, std::u16string_view units) {
 }
 
 bool HexDigit(char c, unsigned& v) {
-    if (c >= '0' && c <= '9') v = unsigned(c - '0');
-    else if (c >= 'a' && c <= 'f') v = unsigned(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') v = unsigned(c - 'A' + 10);
-    else return false;
+    if (c >= '0' && c <= '9')
+        v = unsigned(c - '0');
+    else if (c >= 'a' && c <= 'f')
+        v = unsigned(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+        v = unsigned(c - 'A' + 10);
+    else
+        return false;
     return true;
 }
 
@@ -100,19 +105,26 @@ bool UnescapeUnits(std::string_view text, std::u16string& units) {
         const std::string_view part = text.substr(run, end - run);
         bool ascii = true;
         for (char c : part) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii) units.append(part.begin(), part.end());
-        else units += WideToUtf16(Utf8ToWide(part));
+        if (ascii)
+            units.append(part.begin(), part.end());
+        else
+            units += WideToUtf16(Utf8ToWide(part));
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') continue;
         flush(i);
         if (i + 1 >= text.size()) return false;
         const char e = text[++i];
-        if (e == '\\') units.push_back(u'\\');
-        else if (e == 't') units.push_back(u'\t');
-        else if (e == 'n') units.push_back(u'\n');
-        else if (e == 'r') units.push_back(u'\r');
-        else if (e == '0') units.push_back(0);
+        if (e == '\\')
+            units.push_back(u'\\');
+        else if (e == 't')
+            units.push_back(u'\t');
+        else if (e == 'n')
+            units.push_back(u'\n');
+        else if (e == 'r')
+            units.push_back(u'\r');
+        else if (e == '0')
+            units.push_back(0);
         else if (e == 'u') {
             if (i + 4 >= text.size()) return false;
             unsigned value = 0;
@@ -146,7 +158,8 @@ std::vector<std::uint8_t> StringBytes(std::u16string_view units) {
 
 std::u16string StringUnits(const std::vector<std::uint8_t>& bytes) {
     std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) units.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
     if (!units.empty() && units.back() == 0) units.pop_back();  // the terminator
     return units;
 }
@@ -237,7 +250,8 @@ std::string CurrentUserKeyFile(std::wstring_view subKey) {
     std::string path = ConfigHome();
     if (path.empty()) return {};
     for (std::wstring_view part : parts) {
-        if (part.empty() || part == L"." || part == L".." || part.find(L'/') != std::wstring_view::npos) return {};
+        if (part.empty() || part == L"." || part == L".." || part.find(L'/') != std::wstring_view::npos)
+            return {};
         path += '/';
         path += ToNativePath(part);
     }
@@ -257,7 +271,8 @@ std::string RegistryKey::Serialize(const RegValueMap& values) {
                 break;
             case RegType::Dword: {
                 std::uint32_t v = 0;
-                for (std::size_t i = 0; i < 4 && i < value.bytes.size(); ++i) v |= std::uint32_t(value.bytes[i]) << (8 * i);
+                for (std::size_t i = 0; i < 4 && i < value.bytes.size(); ++i)
+                    v |= std::uint32_t(value.bytes[i]) << (8 * i);
                 out += "\tdword\t" + std::to_string(v);
                 break;
             }
@@ -407,8 +422,10 @@ bool RegistryKey::Flush() {
     for (auto& [name, value] : staged_) {
         // Keep the name's first spelling, as the registry does.
         auto it = merged.find(name);
-        if (it != merged.end()) it->second = value;
-        else merged.emplace(name, value);
+        if (it != merged.end())
+            it->second = value;
+        else
+            merged.emplace(name, value);
     }
     if (WriteFileAtomic(file_, Serialize(merged)) != WriteResult::Ok) return false;
     values_ = std::move(merged);

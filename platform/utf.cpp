@@ -51,13 +51,17 @@ std::wstring Utf8ToWide(std::string_view bytes) {
         int len;
         char32_t c;
         unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-        if (b >= 0xC2 && b <= 0xDF) { len = 2; c = b & 0x1F; }
-        else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3; c = b & 0x0F;
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            c = b & 0x0F;
             if (b == 0xE0) lo = 0xA0;
             if (b == 0xED) hi = 0x9F;
         } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4; c = b & 0x07;
+            len = 4;
+            c = b & 0x07;
             if (b == 0xF0) lo = 0x90;
             if (b == 0xF4) hi = 0x8F;
         } else {
@@ -69,7 +73,10 @@ std::wstring Utf8ToWide(std::string_view bytes) {
         bool ok = true;
         for (int k = 1; k < len; ++k, ++j) {
             unsigned char lower = (k == 1) ? lo : 0x80, upper = (k == 1) ? hi : 0xBF;
-            if (j >= n || p[j] < lower || p[j] > upper) { ok = false; break; }
+            if (j >= n || p[j] < lower || p[j] > upper) {
+                ok = false;
+                break;
+            }
             c = (c << 6) | (p[j] & 0x3F);
         }
         if (!ok) {
@@ -105,7 +112,8 @@ std::wstring Utf16ToWide(std::u16string_view units) {
     out.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
         char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
             char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00);
             out.push_back(static_cast<wchar_t>(c));
             ++i;

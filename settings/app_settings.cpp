@@ -8,6 +8,8 @@
 #include "platform/utf.h"
 #include "settings/language_table.h"
 
+namespace settings {
+
 namespace {
 
 using platform::RegistryKey;
@@ -53,7 +55,8 @@ bool ReadBytes(const RegistryKey& key, std::wstring_view name, std::array<std::u
 template <typename T>
 void ToLittleEndian(T value, std::uint8_t* out) {
     using U = std::make_unsigned_t<T>;
-    for (std::size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<std::uint8_t>(static_cast<U>(value) >> (8 * i));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        out[i] = static_cast<std::uint8_t>(static_cast<U>(value) >> (8 * i));
 }
 
 template <typename T>
@@ -94,7 +97,7 @@ AppSettings::~AppSettings() = default;
 std::string AppSettings::KeyFile() { return platform::CurrentUserKeyFile(kKeyName); }
 
 void AppSettings::Load() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(mutex_);
     RegistryKey key;
     bool created = false;
     if (!OpenKey(key, &created)) return;
@@ -112,7 +115,8 @@ void AppSettings::Load() {
     }
     {
         std::array<std::uint8_t, 2000> bytes{};
-        for (std::size_t i = 0; i < blockedPromos.size(); ++i) ToLittleEndian(blockedPromos[i], &bytes[4 * i]);
+        for (std::size_t i = 0; i < blockedPromos.size(); ++i)
+            ToLittleEndian(blockedPromos[i], &bytes[4 * i]);
         if (ReadBytes(key, L"blockedPromos", bytes))
             for (std::size_t i = 0; i < blockedPromos.size(); ++i)
                 blockedPromos[i] = FromLittleEndian<std::int32_t>(&bytes[4 * i]);
@@ -126,7 +130,7 @@ void AppSettings::Load() {
 }
 
 bool AppSettings::Save() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(mutex_);
     RegistryKey key;
     if (!OpenKey(key, nullptr)) return false;
     key.SetString(L"Locale", Locale);
@@ -149,7 +153,7 @@ bool AppSettings::Save() {
 }
 
 void AppSettings::SetLastUpdate(std::int64_t secondsSince1970) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(mutex_);
     lastUpdate = secondsSince1970;
 }
 
@@ -174,6 +178,9 @@ void AppSettings::DetectUiLanguage() {
 
 std::wstring AppSettings::GetInstallerLanguage() const {
     for (std::size_t row = 0; row < settings::kLanguageRows; ++row)
-        if (settings::LanguageDisplayNames[row] == Locale) return std::wstring(settings::InstallerLanguageNames[row]);
+        if (settings::LanguageDisplayNames[row] == Locale)
+            return std::wstring(settings::InstallerLanguageNames[row]);
     return innolan;
 }
+
+}  // namespace settings

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace settings {
+
 class AppSettings {
 public:
     static constexpr wchar_t kKeyName[] = L"Software\\kestovan\\Ledvane";
@@ -34,7 +36,7 @@ public:
 
     // The lock that Save holds: a thread that changes fields while another may
     // save holds it too (not while calling Save).
-    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
     // Sets lastUpdate under the lock (the update worker's change).
     void SetLastUpdate(std::int64_t secondsSince1970);
 
@@ -51,11 +53,13 @@ public:
     std::wstring themeName = L"KestovanNew";
     std::uint8_t disableAI = 0;
     std::array<std::int32_t, 500> blockedPromos{};  // the first 0 ends the list
-    std::wstring Locale = L"English";  // display name of the user-interface language
+    std::wstring Locale = L"English";               // display name of the user-interface language
     bool disableUpdates = false;
     std::int64_t lastUpdate = 0;  // seconds since 1970, UTC
     bool onceMajorUpdate = false;
 
 private:
-    std::mutex m_mutex;
+    std::mutex mutex_;
 };
+
+}  // namespace settings

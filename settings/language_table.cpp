@@ -7,17 +7,20 @@
 namespace settings {
 
 const std::array<std::wstring_view, kLanguageRows> InstallerLanguageNames{
-    L"english", L"spanish",   L"german",    L"french",  L"russian",   L"japanese", L"arabic",
-    L"chinesesimplified",     L"czech",     L"danish",  L"dutch",     L"finnish",  L"greek",
-    L"hungarian", L"italian", L"polish",    L"portuguese", L"slovenian", L"turkish",
-    L"traditionalchinese",    L"swedish",   L"korean",  L"vietnamese", L"norwegian", L"indonesian",
+    L"english",    L"spanish",   L"german",     L"french",
+    L"russian",    L"japanese",  L"arabic",     L"chinesesimplified",
+    L"czech",      L"danish",    L"dutch",      L"finnish",
+    L"greek",      L"hungarian", L"italian",    L"polish",
+    L"portuguese", L"slovenian", L"turkish",    L"traditionalchinese",
+    L"swedish",    L"korean",    L"vietnamese", L"norwegian",
+    L"indonesian",
 };
 
 const std::array<std::wstring_view, kLanguageRows> LanguageDisplayNames{
-    L"English", L"Español",  L"Deutsch",   L"Français", L"Русский", L"日本語",   L"العربية",
-    L"简体中文", L"Čeština",  L"Dansk",     L"Nederlands", L"Suomi", L"Ελληνικά", L"Magyar",
-    L"Italiano", L"Polski",  L"Português", L"Slovenski", L"Türkçe", L"繁體中文", L"Svenska",
-    L"한국어",   L"Việt",     L"Norsk",     L"Bahasa Indonesia",
+    L"English",  L"Español", L"Deutsch",   L"Français",         L"Русский", L"日本語",   L"العربية",
+    L"简体中文", L"Čeština", L"Dansk",     L"Nederlands",       L"Suomi",   L"Ελληνικά", L"Magyar",
+    L"Italiano", L"Polski",  L"Português", L"Slovenski",        L"Türkçe",  L"繁體中文", L"Svenska",
+    L"한국어",   L"Việt",    L"Norsk",     L"Bahasa Indonesia",
 };
 
 const std::array<int, kLanguageRows> PrimaryLanguageIds{
@@ -93,7 +96,8 @@ std::optional<std::size_t> FindInstallerLanguage(std::wstring_view installerName
     return std::nullopt;
 }
 
-std::optional<std::size_t> FindLanguageRow(int systemLanguageId, int userLanguageId, std::wstring_view country) {
+std::optional<std::size_t> FindLanguageRow(int systemLanguageId, int userLanguageId,
+                                           std::wstring_view country) {
     for (std::size_t row = 0; row < kLanguageRows; ++row) {
         const int id = PrimaryLanguageIds[row];
         if (id != 0 && (id == systemLanguageId || id == userLanguageId)) return row;

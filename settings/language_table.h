@@ -14,7 +14,7 @@ inline constexpr std::size_t kLanguageRows = 25;
 
 extern const std::array<std::wstring_view, kLanguageRows> InstallerLanguageNames;
 extern const std::array<std::wstring_view, kLanguageRows> LanguageDisplayNames;
-extern const std::array<int, kLanguageRows> PrimaryLanguageIds;  // 0: none (rows 19 to 24)
+extern const std::array<int, kLanguageRows> PrimaryLanguageIds;          // 0: none (rows 19 to 24)
 extern const std::array<std::wstring_view, kLanguageRows> CountryCodes;  // "": none (rows 23, 24)
 
 // The user's language as a Windows primary language id (0 when unknown) and
@@ -36,6 +36,7 @@ int PrimaryLanguageIdOf(std::string_view isoLanguage);
 std::optional<std::size_t> FindInstallerLanguage(std::wstring_view installerName);
 // The first row whose language id is one of the two ids, or failing that whose
 // country code equals the country; tested row by row.
-std::optional<std::size_t> FindLanguageRow(int systemLanguageId, int userLanguageId, std::wstring_view country);
+std::optional<std::size_t> FindLanguageRow(int systemLanguageId, int userLanguageId,
+                                           std::wstring_view country);
 
 }  // namespace settings

@@ -59,7 +59,8 @@ TEST_F(DiagLogTest, FormattedLinesAreCutAt1023Characters) {
 
     const std::vector<std::string> lines = Lines(Slurp(LogFile()));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(kStamp + R"(ui\.dpi \| gdi=96x120 scale=1\.25 name=screen)")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(kStamp + R"(ui\.dpi \| gdi=96x120 scale=1\.25 name=screen)")))
         << lines[0];
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(kStamp + "long \\| w{1023}"))) << lines[1].size();
 }
@@ -104,7 +105,8 @@ TEST_F(DiagLogTest, RotatesOnceTheLogIsLargerThanOneMebibyte) {
     EXPECT_EQ(Slurp(old), grown);
     const std::vector<std::string> lines = Lines(Slurp(LogFile()));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(kStamp + "second \\| starts the new file"))) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(kStamp + "second \\| starts the new file")))
+        << lines[0];
 }
 
 TEST_F(DiagLogTest, AnUnwritableLogIsSilent) {
@@ -113,8 +115,10 @@ TEST_F(DiagLogTest, AnUnwritableLogIsSilent) {
         void (*prepare)(const std::string& folder);
     } cases[] = {
         {"missing folder", [](const std::string&) {}},
-        {"log name is a folder", [](const std::string& f) { mkdir(f.c_str(), 0700), mkdir((f + "/kestovan.log").c_str(), 0700); }},
-        {"log name is a link", [](const std::string& f) {
+        {"log name is a folder",
+         [](const std::string& f) { mkdir(f.c_str(), 0700), mkdir((f + "/kestovan.log").c_str(), 0700); }},
+        {"log name is a link",
+         [](const std::string& f) {
              mkdir(f.c_str(), 0700);
              Spit(f + "/target", "");
              symlink((f + "/target").c_str(), (f + "/kestovan.log").c_str());
@@ -127,12 +131,8 @@ TEST_F(DiagLogTest, AnUnwritableLogIsSilent) {
         SetDiagLogFolderForTest(platform::FromNativePath(folder));
         WriteDiagLog(L"tag", L"lost");
         WriteDiagLogF(L"tag", L"%d", 1);
-        if (Exists(folder + "/target")) {
-            EXPECT_EQ(Slurp(folder + "/target"), "");
-        }
-        if (!Exists(folder)) {
-            EXPECT_FALSE(Exists(folder + "/kestovan.log"));
-        }
+        if (Exists(folder + "/target")) { EXPECT_EQ(Slurp(folder + "/target"), ""); }
+        if (!Exists(folder)) { EXPECT_FALSE(Exists(folder + "/kestovan.log")); }
     }
 }
 
@@ -163,19 +163,24 @@ TEST_F(LocateDiagLogTest, FallsBackToTheUsersDataFolder) {
         std::wstring app;
         std::string expected;  // "" : no place
     } cases[] = {
-        {"log cannot be opened", unusable, data_.c_str(), L"ostrilla", data_ + "/Kestovan/ostrilla/kestovan.log"},
+        {"log cannot be opened", unusable, data_.c_str(), L"ostrilla",
+         data_ + "/Kestovan/ostrilla/kestovan.log"},
         {"missing program folder", tmp_.path() + "/missing", data_.c_str(), L"ostrilla",
          data_ + "/Kestovan/ostrilla/kestovan.log"},
-        {"program path too long", tooLong, data_.c_str(), L"ostrilla", data_ + "/Kestovan/ostrilla/kestovan.log"},
-        {"no XDG_DATA_HOME", unusable, nullptr, L"ostrilla", home_ + "/.local/share/Kestovan/ostrilla/kestovan.log"},
+        {"program path too long", tooLong, data_.c_str(), L"ostrilla",
+         data_ + "/Kestovan/ostrilla/kestovan.log"},
+        {"no XDG_DATA_HOME", unusable, nullptr, L"ostrilla",
+         home_ + "/.local/share/Kestovan/ostrilla/kestovan.log"},
         {"relative XDG_DATA_HOME", unusable, "relative/data", L"ostrilla",
          home_ + "/.local/share/Kestovan/ostrilla/kestovan.log"},
         {"no application name", unusable, data_.c_str(), L"", data_ + "/Kestovan/Product/kestovan.log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.xdgDataHome) setenv("XDG_DATA_HOME", c.xdgDataHome, 1);
-        else unsetenv("XDG_DATA_HOME");
+        if (c.xdgDataHome)
+            setenv("XDG_DATA_HOME", c.xdgDataHome, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         EXPECT_EQ(LocateDiagLog(Wide(c.programFolder), c.app), Wide(c.expected));
         const std::string folder = c.expected.substr(0, c.expected.rfind('/'));
         struct stat st {};

@@ -27,8 +27,10 @@ protected:
     // ($4 is the seed, $6 the output).
     std::string Writer(const std::string& body) {
         const std::string path = dir_ + "/fake writer";
-        Spit(path, "#!/bin/sh\ndir=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" > \"$dir/args\"\necho run >> \"$dir/runs\"\n" +
-                       body + "\n");
+        Spit(
+            path,
+            "#!/bin/sh\ndir=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" > \"$dir/args\"\necho run >> \"$dir/runs\"\n" +
+                body + "\n");
         chmod(path.c_str(), 0755);
         return path;
     }
@@ -48,28 +50,30 @@ protected:
 };
 
 TEST_F(PstWriterTest, ReadsALargeOutputWhileTheWriterRunsAndRenamesOnSuccess) {
-    const std::string writer =
-        Writer("head -c 1200000 /dev/zero | tr '\\0' x; printf '\\r\\n'; cat \"$4\" > \"$6\"; echo written >> \"$6\"");
+    const std::string writer = Writer(
+        "head -c 1200000 /dev/zero | tr '\\0' x; printf '\\r\\n'; cat \"$4\" > \"$6\"; echo written >> \"$6\"");
     std::string output, error;
     ASSERT_TRUE(RunPstWriter(Job(writer), output, error)) << error;
     EXPECT_EQ(error, "");
     EXPECT_EQ(output, std::string(1200000, 'x'));  // trailing CR LF dropped
     EXPECT_EQ(Slurp(target_), "SEEDwritten\n");
     EXPECT_FALSE(Exists(target_ + ".tmp"));
-    EXPECT_EQ(Slurp(dir_ + "/args"), "--manifest\n" + dir_ + "/manifest.json\n--seed\n" + dir_ + "/seed.pst\n--out\n" +
-                                          target_ + ".tmp\n");
+    EXPECT_EQ(Slurp(dir_ + "/args"), "--manifest\n" + dir_ + "/manifest.json\n--seed\n" + dir_ +
+                                         "/seed.pst\n--out\n" + target_ + ".tmp\n");
     EXPECT_EQ(Runs(), 1u);
 }
 
 TEST_F(PstWriterTest, AFailedRunLeavesTheTargetAsItWas) {
-    const std::string ioFailure = "echo 'Unhandled exception. System.IO.IOException: the file is in use'; exit 1";
+    const std::string ioFailure =
+        "echo 'Unhandled exception. System.IO.IOException: the file is in use'; exit 1";
     const struct {
         const char* name;
         std::string body;
         std::string error;
         std::size_t runs;
     } cases[] = {
-        {"exit code", "echo partial > \"$6\"; echo 'disk full' >&2; exit 2", "pst_writer exited with code 2: disk full", 1},
+        {"exit code", "echo partial > \"$6\"; echo 'disk full' >&2; exit 2",
+         "pst_writer exited with code 2: disk full", 1},
         {"silent exit code", "exit 5", "pst_writer exited with code 5", 1},
         {"killed", "echo partial > \"$6\"; kill -9 $$", "pst_writer exited with code 137", 1},
         {"no output file", "exit 0", "pst_writer reported success but did not create the output PST.", 1},
@@ -109,14 +113,24 @@ TEST_F(PstWriterTest, ChecksItsInputsFirst) {
         PstWriterJob job;
         std::string error;
     } cases[] = {
-        {"no writer", {W(dir_ + "/manifest.json"), W(dir_ + "/seed.pst"), W(target_), L""}, "pst_writer.exe not found. Looked in: "},
-        {"missing writer", {W(dir_ + "/manifest.json"), W(dir_ + "/seed.pst"), W(target_), W(dir_ + "/nothing")},
+        {"no writer",
+         {W(dir_ + "/manifest.json"), W(dir_ + "/seed.pst"), W(target_), L""},
+         "pst_writer.exe not found. Looked in: "},
+        {"missing writer",
+         {W(dir_ + "/manifest.json"), W(dir_ + "/seed.pst"), W(target_), W(dir_ + "/nothing")},
          "pst_writer.exe not found: " + dir_ + "/nothing" + hint},
-        {"no seed", {W(dir_ + "/manifest.json"), L"", W(target_), W(writer)}, "Seed PST not found. Looked in: "},
-        {"missing seed", {W(dir_ + "/manifest.json"), W(dir_ + "/no.pst"), W(target_), W(writer)},
+        {"no seed",
+         {W(dir_ + "/manifest.json"), L"", W(target_), W(writer)},
+         "Seed PST not found. Looked in: "},
+        {"missing seed",
+         {W(dir_ + "/manifest.json"), W(dir_ + "/no.pst"), W(target_), W(writer)},
          "Seed PST not found: " + dir_ + "/no.pst."},
-        {"missing manifest", {W(dir_ + "/no.json"), W(dir_ + "/seed.pst"), W(target_), W(writer)}, "Manifest JSON not found."},
-        {"no output", {W(dir_ + "/manifest.json"), W(dir_ + "/seed.pst"), L"", W(writer)}, "Output PST path is empty."},
+        {"missing manifest",
+         {W(dir_ + "/no.json"), W(dir_ + "/seed.pst"), W(target_), W(writer)},
+         "Manifest JSON not found."},
+        {"no output",
+         {W(dir_ + "/manifest.json"), W(dir_ + "/seed.pst"), L"", W(writer)},
+         "Output PST path is empty."},
         {"output folder blocked by a file",
          {W(dir_ + "/manifest.json"), W(dir_ + "/seed.pst"), W(tmp_.path() + "/a file/x.pst"), W(writer)},
          "Unable to create output directory for PST."},
@@ -161,15 +175,15 @@ TEST_F(PstWriterTest, AppendJobsReadTheTargetAndReplaceItFromTheTemporaryFile) {
     Spit(target_, "old\n");
     const std::string temporary = dir_ + "/out dir/chunk.pst";
     std::string error;
-    ASSERT_TRUE(RunPstWriterJob(W(dir_ + "/manifest.json"), true, W(target_), W(temporary), W(dir_ + "/seed.pst"),
-                                W(writer), error))
+    ASSERT_TRUE(RunPstWriterJob(W(dir_ + "/manifest.json"), true, W(target_), W(temporary),
+                                W(dir_ + "/seed.pst"), W(writer), error))
         << error;
     EXPECT_EQ(Slurp(target_), "old\nappended\n");
     EXPECT_FALSE(Exists(temporary));
     EXPECT_NE(Slurp(dir_ + "/args").find("--seed\n" + target_ + "\n"), std::string::npos);
 
-    ASSERT_TRUE(RunPstWriterJob(W(dir_ + "/manifest.json"), false, W(target_), W(temporary), W(dir_ + "/seed.pst"),
-                                W(writer), error))
+    ASSERT_TRUE(RunPstWriterJob(W(dir_ + "/manifest.json"), false, W(target_), W(temporary),
+                                W(dir_ + "/seed.pst"), W(writer), error))
         << error;
     EXPECT_EQ(Slurp(target_), "SEEDappended\n");
 }

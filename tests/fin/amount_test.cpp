@@ -28,8 +28,10 @@ void ExpectParses(const ParseCase* cases, std::size_t count, const AmountOptions
         const ParseCase& c = cases[i];
         Amount a = ParseAmount(c.text, options);
         EXPECT_EQ(a.present, c.present) << "text: " << testing::PrintToString(std::wstring(c.text));
-        if (c.present) EXPECT_EQ(a.value, c.millionths) << "text: " << testing::PrintToString(std::wstring(c.text));
-        else EXPECT_EQ(a.value, 0);
+        if (c.present)
+            EXPECT_EQ(a.value, c.millionths) << "text: " << testing::PrintToString(std::wstring(c.text));
+        else
+            EXPECT_EQ(a.value, 0);
     }
 }
 
@@ -58,12 +60,8 @@ TEST(ParseAmount, SeparatorsAndGrouping) {
 TEST(ParseAmount, LeadingPointIsTheDecimalPoint) {
     // A lone full stop is never taken for a currency abbreviation.
     const ParseCase cases[] = {
-        {L".500", true, 500'000},
-        {L".50", true, 500'000},
-        {L"-.99", true, -990'000},
-        {L"$.50", true, 500'000},
-        {L"..5", true, 5 * kUnit},
-        {L".", false, 0},
+        {L".500", true, 500'000}, {L".50", true, 500'000},   {L"-.99", true, -990'000},
+        {L"$.50", true, 500'000}, {L"..5", true, 5 * kUnit}, {L".", false, 0},
     };
     ExpectParses(cases, std::size(cases), Automatic());
 }
@@ -225,7 +223,8 @@ TEST(FormatAmount, Forms) {
         {INT64_MIN, 0, 0, L'.', false, L"-9223372036855"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatAmount(Amount::Of(c.millionths), c.minFraction, c.maxFraction, c.decimal, c.grouping), c.expected)
+        EXPECT_EQ(FormatAmount(Amount::Of(c.millionths), c.minFraction, c.maxFraction, c.decimal, c.grouping),
+                  c.expected)
             << c.millionths << " " << c.minFraction << "/" << c.maxFraction;
     }
 }
@@ -234,7 +233,9 @@ TEST(FormatAmount, ParsesBackToTheSameValue) {
     const std::int64_t values[] = {0, 1, -1, 999'999, 1'000'000, -123'456'789, 9'000'000'000'000 * kUnit};
     for (std::int64_t v : values) {
         for (bool grouping : {false, true}) {
-            EXPECT_EQ(ParseAmount(FormatAmount(Amount::Of(v), 6, 6, L'.', grouping), Automatic()), Amount::Of(v)) << v;
+            EXPECT_EQ(ParseAmount(FormatAmount(Amount::Of(v), 6, 6, L'.', grouping), Automatic()),
+                      Amount::Of(v))
+                << v;
         }
     }
 }
@@ -245,7 +246,7 @@ TEST(CsvFormulaGuard, GuardsFormulasButNotNumbers) {
         bool guarded;
     };
     const Case cases[] = {
-        {L"", false},       {L" 42", false},     {L"-12.50", false}, {L"hello", false},
+        {L"", false},          {L" 42", false},  {L"-12.50", false}, {L"hello", false},
         {L"+1,234.56", false}, {L"-(5)", true},  {L"+", true},       {L"=1+2", true},
         {L"@SUM(A1)", true},   {L" =1+2", true}, {L"-$5", true},     {L"-5 DR", false},
     };

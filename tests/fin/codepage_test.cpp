@@ -37,10 +37,20 @@ struct DecodeCase {
 TEST(Codepage, DecisionOrderAndNames) {
     ScopedLang lang("en_US.UTF-8");  // system code page 1252
     const DecodeCase cases[] = {
-        {"\xEF\xBB\xBF" "A", L"", L"", L"A", L"UTF-8 (BOM)"},
+        {"\xEF\xBB\xBF"
+         "A",
+         L"", L"", L"A", L"UTF-8 (BOM)"},
         {"\xEF\xBB\xBF", L"", L"", L"", L"UTF-8 (BOM)"},
-        {"\xEF\xBB\xBF" "A", L"utf-8", L"", L"\uFEFF" L"A", L"UTF-8"},
-        {std::string("\xFF\xFE" "A\0B", 5), L"", L"", L"A", L"UTF-16LE (BOM)"},
+        {"\xEF\xBB\xBF"
+         "A",
+         L"utf-8", L"",
+         L"\uFEFF"
+         L"A",
+         L"UTF-8"},
+        {std::string("\xFF\xFE"
+                     "A\0B",
+                     5),
+         L"", L"", L"A", L"UTF-16LE (BOM)"},
         {std::string("\xFE\xFF\0A", 4), L"", L"", L"A", L"UTF-16BE (BOM)"},
         {std::string("A\0B\0", 4), L"UTF-16", L"", L"AB", L"UTF-16LE"},
         {"caf\xC3\xA9", L"", L"1252", L"caf\u00e9", L"UTF-8"},
@@ -54,7 +64,8 @@ TEST(Codepage, DecisionOrderAndNames) {
         {"AB", L"windows-1251", L"", L"AB", L"windows-1251"},
         {std::string("A\0B\0", 4), L"utf-16le", L"", std::wstring(L"A\0B\0", 4), L"US-ASCII"},
         {"", L"", L"", L"", L"US-ASCII"},
-        {"\xCF\xF0\xE8\xE2\xE5\xF2", L"", L"CP1251", L"\u041f\u0440\u0438\u0432\u0435\u0442", L"windows-1251"},
+        {"\xCF\xF0\xE8\xE2\xE5\xF2", L"", L"CP1251", L"\u041f\u0440\u0438\u0432\u0435\u0442",
+         L"windows-1251"},
         {"\xF0\xD2\xC9", L"", L"KOI8-R", L"\u041f\u0440\u0438", L"KOI8-R"},
         {"\xE9t\xE9", L"", L"ISO-8859-1", L"\u00e9t\u00e9", L"Latin-1"},
     };
@@ -77,11 +88,14 @@ TEST(Codepage, UnconvertibleLabelsFallThroughInsteadOfGivingEmptyText) {
 }
 
 TEST(Codepage, SystemCodePageFollowsTheLanguage) {
-    struct { const char* lang; int cp; } cases[] = {
-        {"ru_RU.UTF-8", 1251}, {"ja_JP.UTF-8", 932}, {"zh_CN.UTF-8", 936}, {"zh_TW.UTF-8", 950},
-        {"ko_KR", 949},        {"pl_PL", 1250},      {"el_GR", 1253},       {"tr_TR", 1254},
-        {"he_IL", 1255},       {"ar_EG", 1256},      {"lt_LT", 1257},       {"vi_VN", 1258},
-        {"th_TH", 874},        {"de_DE.UTF-8", 1252}, {nullptr, 1252},     {"C", 1252},
+    struct {
+        const char* lang;
+        int cp;
+    } cases[] = {
+        {"ru_RU.UTF-8", 1251}, {"ja_JP.UTF-8", 932},  {"zh_CN.UTF-8", 936}, {"zh_TW.UTF-8", 950},
+        {"ko_KR", 949},        {"pl_PL", 1250},       {"el_GR", 1253},      {"tr_TR", 1254},
+        {"he_IL", 1255},       {"ar_EG", 1256},       {"lt_LT", 1257},      {"vi_VN", 1258},
+        {"th_TH", 874},        {"de_DE.UTF-8", 1252}, {nullptr, 1252},      {"C", 1252},
     };
     for (const auto& c : cases) {
         ScopedLang lang(c.lang);
@@ -98,10 +112,23 @@ TEST(Codepage, SystemCodePageFollowsTheLanguage) {
 }
 
 TEST(Codepage, LabelTable) {
-    struct { const wchar_t* label; int cp; } cases[] = {
-        {L"Windows-1251", 1251}, {L"CP1251", 1251}, {L" 1251 ", 1251}, {L"x-sjis", 932}, {L"UTF-8", 65001},
-        {L"unicode", 1200},      {L"utf-16le", 0},  {L"ISO-8859-1", 28591}, {L"KOI8-R", 20866}, {L"big5", 950},
-        {L"NONE", 0},            {L"", 0},          {L"99999999999999999999", 0x7FFFFFFF},
+    struct {
+        const wchar_t* label;
+        int cp;
+    } cases[] = {
+        {L"Windows-1251", 1251},
+        {L"CP1251", 1251},
+        {L" 1251 ", 1251},
+        {L"x-sjis", 932},
+        {L"UTF-8", 65001},
+        {L"unicode", 1200},
+        {L"utf-16le", 0},
+        {L"ISO-8859-1", 28591},
+        {L"KOI8-R", 20866},
+        {L"big5", 950},
+        {L"NONE", 0},
+        {L"", 0},
+        {L"99999999999999999999", 0x7FFFFFFF},
     };
     for (const auto& c : cases) EXPECT_EQ(CodePageFromName(c.label), c.cp) << c.label;
     EXPECT_EQ(CodePageName(1252), L"windows-1252");
@@ -111,7 +138,11 @@ TEST(Codepage, LabelTable) {
 
 TEST(Codepage, Utf16AndMultibytePages) {
     EXPECT_EQ(DecodeUtf16(std::string("\x3D\xD8\x00\xDE", 4), false, 0), L"\U0001F600");
-    EXPECT_EQ(DecodeUtf16(std::string("\x00\xD8" "A\0", 4), false, 0), L"\uFFFDA");
+    EXPECT_EQ(DecodeUtf16(std::string("\x00\xD8"
+                                      "A\0",
+                                      4),
+                          false, 0),
+              L"\uFFFDA");
     EXPECT_EQ(BytesToWide("\x93\xfa\x96\x7b", 932), L"\u65e5\u672c");
     EXPECT_EQ(BytesToWide("abc", 4242), L"");
     EXPECT_TRUE(IsUtf8("\xC0\xAF", false));

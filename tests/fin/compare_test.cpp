@@ -15,7 +15,8 @@ fin::StatementSet Base() {
     fin::Statement& st = set.statements.emplace_back();
     st.acctId = L"1234";
     st.ledgerBalance = {Cents(10000), Day(2024, 1, 31)};
-    st.transactions = {Txn(Day(2024, 1, 3), Cents(-450), L"Corner Cafe"), Txn(Day(2024, 1, 9), Cents(-2500), L"Grocer"),
+    st.transactions = {Txn(Day(2024, 1, 3), Cents(-450), L"Corner Cafe"),
+                       Txn(Day(2024, 1, 9), Cents(-2500), L"Grocer"),
                        Txn(Day(2024, 1, 15), Cents(250000), L"Employer")};
     for (std::size_t i = 0; i < 3; ++i) {
         fin::Transaction& t = st.transactions[i];
@@ -53,59 +54,97 @@ TEST(CompareStatementSets, Differences) {
         void (*change)(fin::StatementSet&);
         std::vector<std::wstring> lines;
     } cases[] = {
-        {"changed amount", kOfx, [](fin::StatementSet& s) { T(s, 1).trnAmt = fin::Amount::Of(-26'505'000); },
+        {"changed amount",
+         kOfx,
+         [](fin::StatementSet& s) { T(s, 1).trnAmt = fin::Amount::Of(-26'505'000); },
          {L"statement 1, transaction 2 amount: \"-25.00\" != \"-26.505\""}},
-        {"amount present flag is not compared", kOfx, [](fin::StatementSet& s) { T(s, 0).trnAmt = fin::Amount{-4'500'000, false}; },
+        {"amount present flag is not compared",
+         kOfx,
+         [](fin::StatementSet& s) {
+             T(s, 0).trnAmt = fin::Amount{-4'500'000, false};
+         },
          {}},
-        {"missing transaction", kOfx,
+        {"missing transaction",
+         kOfx,
          [](fin::StatementSet& s) { s.statements[0].transactions.pop_back(); },
          {L"transaction count in statement 1: \"3\" != \"2\""}},
-        {"changed payee", kQbo, [](fin::StatementSet& s) { T(s, 2).payee = L"EMPLOYER"; },
+        {"changed payee",
+         kQbo,
+         [](fin::StatementSet& s) { T(s, 2).payee = L"EMPLOYER"; },
          {L"statement 1, transaction 3 payee: \"Employer\" != \"EMPLOYER\""}},
         {"payee blanks are trimmed", kOfx, [](fin::StatementSet& s) { T(s, 2).payee = L" Employer\t"; }, {}},
-        {"category under CSV", kCsv, [](fin::StatementSet& s) { T(s, 0).category = L"Food"; },
+        {"category under CSV",
+         kCsv,
+         [](fin::StatementSet& s) { T(s, 0).category = L"Food"; },
          {L"statement 1, transaction 1 category: \"\" != \"Food\""}},
         {"category under OFX is ignored", kOfx, [](fin::StatementSet& s) { T(s, 0).category = L"Food"; }, {}},
-        {"transfer account under QIF", kQif, [](fin::StatementSet& s) { T(s, 0).transferAccount = L"Savings"; },
+        {"transfer account under QIF",
+         kQif,
+         [](fin::StatementSet& s) { T(s, 0).transferAccount = L"Savings"; },
          {L"statement 1, transaction 1 transfer account: \"\" != \"Savings\""}},
-        {"time of day under CSV is ignored", kCsv, [](fin::StatementSet& s) { T(s, 0).dtPosted = At(2024, 1, 3, 10, 0, 0); },
+        {"time of day under CSV is ignored",
+         kCsv,
+         [](fin::StatementSet& s) { T(s, 0).dtPosted = At(2024, 1, 3, 10, 0, 0); },
          {}},
-        {"time of day under OFX", kOfx, [](fin::StatementSet& s) { T(s, 0).dtPosted = At(2024, 1, 3, 10, 0, 0); },
+        {"time of day under OFX",
+         kOfx,
+         [](fin::StatementSet& s) { T(s, 0).dtPosted = At(2024, 1, 3, 10, 0, 0); },
          {L"statement 1, transaction 1 date: \"20240103000000\" != \"20240103100000\""}},
-        {"midnight equals no time under OFX", kOfx,
-         [](fin::StatementSet& s) { T(s, 0).dtPosted = At(2024, 1, 3, 0, 0, 0); }, {}},
-        {"other day", kCsv, [](fin::StatementSet& s) { T(s, 0).dtPosted = Day(2024, 1, 4); },
+        {"midnight equals no time under OFX",
+         kOfx,
+         [](fin::StatementSet& s) { T(s, 0).dtPosted = At(2024, 1, 3, 0, 0, 0); },
+         {}},
+        {"other day",
+         kCsv,
+         [](fin::StatementSet& s) { T(s, 0).dtPosted = Day(2024, 1, 4); },
          {L"statement 1, transaction 1 date: \"20240103000000\" != \"20240104000000\""}},
-        {"memo, check number and FITID", kOfx,
+        {"memo, check number and FITID",
+         kOfx,
          [](fin::StatementSet& s) {
              T(s, 1).memo = L"other";
              T(s, 1).checkNum = L"101";
              T(s, 1).fitId = L"X";
          },
          {L"statement 1, transaction 2 memo: \"memo\" != \"other\"",
-          L"statement 1, transaction 2 check number: \"\" != \"101\"", L"statement 1, transaction 2 FITID: \"F2\" != \"X\""}},
+          L"statement 1, transaction 2 check number: \"\" != \"101\"",
+          L"statement 1, transaction 2 FITID: \"F2\" != \"X\""}},
         {"FITID under QIF is ignored", kQif, [](fin::StatementSet& s) { T(s, 1).fitId = L"X"; }, {}},
-        {"type", kOfx, [](fin::StatementSet& s) { T(s, 2).kind = 7; },
+        {"type",
+         kOfx,
+         [](fin::StatementSet& s) { T(s, 2).kind = 7; },
          {L"statement 1, transaction 3 type: \"Direct Deposit\" != \"Deposit\""}},
         {"type under QIF is ignored", kQif, [](fin::StatementSet& s) { T(s, 2).kind = 7; }, {}},
-        {"cleared status under CSV", kCsv, [](fin::StatementSet& s) { T(s, 0).clearedStatus = 2; },
+        {"cleared status under CSV",
+         kCsv,
+         [](fin::StatementSet& s) { T(s, 0).clearedStatus = 2; },
          {L"statement 1, transaction 1 cleared status: \"0\" != \"2\""}},
-        {"currency under OFX", kOfx, [](fin::StatementSet& s) { T(s, 0).curSym = L"EUR"; },
+        {"currency under OFX",
+         kOfx,
+         [](fin::StatementSet& s) { T(s, 0).curSym = L"EUR"; },
          {L"statement 1, transaction 1 currency: \"USD\" != \"EUR\""}},
-        {"ledger balance value", kOfx, [](fin::StatementSet& s) { s.statements[0].ledgerBalance.amount = Cents(9999); },
+        {"ledger balance value",
+         kOfx,
+         [](fin::StatementSet& s) { s.statements[0].ledgerBalance.amount = Cents(9999); },
          {L"ledger balance: \"100.00\" != \"99.99\""}},
-        {"ledger balance present flag", kQbo,
-         [](fin::StatementSet& s) { s.statements[0].ledgerBalance.amount = fin::Amount{100'000'000, false}; },
+        {"ledger balance present flag",
+         kQbo,
+         [](fin::StatementSet& s) {
+             s.statements[0].ledgerBalance.amount = fin::Amount{100'000'000, false};
+         },
          {L"ledger balance: \"100.00\" != \"100.00\""}},
-        {"ledger balance under CSV is ignored", kCsv,
-         [](fin::StatementSet& s) { s.statements[0].ledgerBalance.amount = Cents(1); }, {}},
-        {"statement fields are not compared", kOfx,
+        {"ledger balance under CSV is ignored",
+         kCsv,
+         [](fin::StatementSet& s) { s.statements[0].ledgerBalance.amount = Cents(1); },
+         {}},
+        {"statement fields are not compared",
+         kOfx,
          [](fin::StatementSet& s) {
              s.statements[0].acctId = L"9999";
              s.statements[0].dtStart = Day(2020, 1, 1);
          },
          {}},
-        {"two changes, both listed", kOfx,
+        {"two changes, both listed",
+         kOfx,
          [](fin::StatementSet& s) {
              T(s, 0).trnAmt = Cents(-451);
              T(s, 2).payee = L"Boss";
@@ -134,7 +173,8 @@ TEST(CompareStatementSets, StatementCountAndPooling) {
     T(two, 0).dtPosted = At(2024, 1, 3, 23, 0, 0);
     ExpectLines(one, two, kPdf, {}, "PDF pooled, day only");
     two.statements[1].transactions[0].trnAmt = Cents(1);
-    ExpectLines(one, two, kPdf, {L"statement 1, transaction 3 amount: \"2500.00\" != \"0.01\""}, "PDF pooled amount");
+    ExpectLines(one, two, kPdf, {L"statement 1, transaction 3 amount: \"2500.00\" != \"0.01\""},
+                "PDF pooled amount");
 }
 
 TEST(CompareStatementSets, CountsDifferInOneStatementOnly) {
@@ -215,16 +255,15 @@ TEST(CompareHelpers, LabelsAndTrimmedTexts) {
 
 TEST(FormatFieldMask, CodesOutsideTheTableHaveNoSwitches) {
     const fin::FieldSwitches none{};
-    for (std::int32_t code : {-1, 0, 7, 8, 100}) {
-        EXPECT_TRUE(fin::FormatFieldMask(code) == none) << code;
-    }
+    for (std::int32_t code : {-1, 0, 7, 8, 100}) { EXPECT_TRUE(fin::FormatFieldMask(code) == none) << code; }
     EXPECT_TRUE(fin::FormatFieldMask(kOfx).timeOfDay);
     EXPECT_FALSE(fin::FormatFieldMask(kCsv).timeOfDay);
 }
 
 TEST(SortTransactionsByDate, StableInBothDirections) {
     std::vector<fin::Transaction> ts = {Txn(Day(2024, 1, 5), Cents(1), L"a"), Txn({}, Cents(2), L"undated"),
-                                        Txn(Day(2024, 1, 2), Cents(3), L"b1"), Txn(At(2024, 1, 5, 9, 0, 0), Cents(4), L"c"),
+                                        Txn(Day(2024, 1, 2), Cents(3), L"b1"),
+                                        Txn(At(2024, 1, 5, 9, 0, 0), Cents(4), L"c"),
                                         Txn(Day(2024, 1, 2), Cents(5), L"b2")};
     auto payees = [](const std::vector<fin::Transaction>& v) {
         std::vector<std::wstring> p;

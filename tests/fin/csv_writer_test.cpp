@@ -57,11 +57,18 @@ TEST(CsvWriter, AccountColumnWithTwoStatements) {
 }
 
 TEST(CsvWriter, QuotingAndFormulaGuard) {
-    struct { std::wstring in; std::wstring out; } cells[] = {
-        {L"plain", L"plain"},          {L"", L""},
-        {L"a,b", L"\"a,b\""},          {L"say \"hi\"", L"\"say \"\"hi\"\"\""},
-        {L"two\nlines", L"\"two\nlines\""}, {L"cr\rhere", L"\"cr\rhere\""},
-        {L" lead", L"\" lead\""},      {L"trail ", L"\"trail \""},
+    struct {
+        std::wstring in;
+        std::wstring out;
+    } cells[] = {
+        {L"plain", L"plain"},
+        {L"", L""},
+        {L"a,b", L"\"a,b\""},
+        {L"say \"hi\"", L"\"say \"\"hi\"\"\""},
+        {L"two\nlines", L"\"two\nlines\""},
+        {L"cr\rhere", L"\"cr\rhere\""},
+        {L" lead", L"\" lead\""},
+        {L"trail ", L"\"trail \""},
         {L"in side", L"in side"},
     };
     for (const auto& c : cells) EXPECT_EQ(CsvCell(c.in, L','), c.out) << c.in;
@@ -117,7 +124,9 @@ TEST(CsvWriter, WritesFileWithOrWithoutMark) {
     EXPECT_EQ(count, 2u);
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes, error));
-    EXPECT_EQ(bytes.substr(0, 7), "\xEF\xBB\xBF" "Date");
+    EXPECT_EQ(bytes.substr(0, 7),
+              "\xEF\xBB\xBF"
+              "Date");
     ConvertOptions noMark;
     noMark.writeBom = false;
     ASSERT_TRUE(writer->Write(OneStatement(), noMark, path, error, nullptr));

@@ -43,10 +43,10 @@ void ExpectDates(const DateCase* cases, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const DateCase& c = cases[i];
         const DateTime got = ParseDate(c.text, c.order);
-        EXPECT_EQ(got, c.expected) << testing::PrintToString(std::wstring(c.text)) << " order " << c.order << " gave "
-                                   << got.year << "-" << got.month << "-" << got.day << " " << got.hour << ":"
-                                   << got.minute << ":" << got.second << " zone " << got.hasZone << "/"
-                                   << got.zoneOffset;
+        EXPECT_EQ(got, c.expected) << testing::PrintToString(std::wstring(c.text)) << " order " << c.order
+                                   << " gave " << got.year << "-" << got.month << "-" << got.day << " "
+                                   << got.hour << ":" << got.minute << ":" << got.second << " zone "
+                                   << got.hasZone << "/" << got.zoneOffset;
     }
 }
 
@@ -187,9 +187,10 @@ TEST(IsValidDate, MonthLengthsAndLeapYears) {
 TEST(MonthFromName, EnglishAndLowerCaseRussian) {
     const std::pair<const wchar_t*, int> cases[] = {
         {L"jan", 1}, {L"JAN", 1}, {L" Dec ", 12}, {L"September", 9}, {L"mayo", 5}, {L"ja", 0},
-        {L"xyz", 0}, {L"", 0},    {L"май", 5},    {L"дек.", 12},     {L"Дек", 0},   {L"ноябрь", 11},
+        {L"xyz", 0}, {L"", 0},    {L"май", 5},    {L"дек.", 12},     {L"Дек", 0},  {L"ноябрь", 11},
     };
-    for (const auto& [word, month] : cases) EXPECT_EQ(MonthFromName(word), month) << testing::PrintToString(std::wstring(word));
+    for (const auto& [word, month] : cases)
+        EXPECT_EQ(MonthFromName(word), month) << testing::PrintToString(std::wstring(word));
 }
 
 TEST(FormatOfxDate, ShortLongAndZones) {

@@ -54,8 +54,8 @@ TEST(SniffCsvDelimiter, Choices) {
         int maxRecords;
         wchar_t want;
     } cases[] = {
-        {"semicolons with a stray comma", L"Date;Payee;Amount\n01.02.2024;Cafe, Inc;-4,50\n02.02.2024;Shop;-3\n", 10,
-         L';'},
+        {"semicolons with a stray comma",
+         L"Date;Payee;Amount\n01.02.2024;Cafe, Inc;-4,50\n02.02.2024;Shop;-3\n", 10, L';'},
         {"commas", L"a,b,c\n1,2,3\n4,5,6\n", 10, L','},
         {"tabs", L"a\tb\n1\t2\n", 10, L'\t'},
         {"vertical lines", L"a|b|c|d\n1|2|3|4\n", 10, L'|'},
@@ -69,8 +69,7 @@ TEST(SniffCsvDelimiter, Choices) {
         // Comma: mode 2, share 100, score 1002. Semicolon: mode 3, share 66, score 663.
         {"higher score wins", L"a,b;c;d\n1,2;3;4\n5,6;7\n", 10, L','},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(fin::SniffCsvDelimiter(c.text, c.maxRecords), c.want) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(fin::SniffCsvDelimiter(c.text, c.maxRecords), c.want) << c.name;
 }
 
 TEST(DetectDateOrder, Columns) {
@@ -94,13 +93,13 @@ TEST(DetectDateOrder, Columns) {
         {{L"13/01/2024 10:00"}, 8, 8},
         {{L"01/13/2024", L"02/14/2024", L"13/01/2024"}, 0, 1},
         {{L"01/13/2024", L"13/01/2024"}, 0, 2},  // a tie gives day first
-        {{L"13/13/2024"}, 0, 0},              // both above 12: ambiguous
+        {{L"13/13/2024"}, 0, 0},                 // both above 12: ambiguous
         {{L"", L"  ", L"\"\""}, 9, 9},
         {{}, 1, 1},
         {{L"/01/2024"}, 2, 2},
-        {{L"99999999999999999999/1/2024"}, 0, 3},  // eight or more digits
+        {{L"99999999999999999999/1/2024"}, 0, 3},                  // eight or more digits
         {{L"13/99999999999999999999/2024", L"2024-01-01"}, 4, 4},  // huge b: ambiguous
-        {{L"12/31/1999/7", L"2024-01-01"}, 0, 1},                 // extra pieces are ignored
+        {{L"12/31/1999/7", L"2024-01-01"}, 0, 1},                  // extra pieces are ignored
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -33,7 +33,8 @@ const fs::path kSetsData = fs::path(OSTRILLA_TEST_DATA) / "sets";
 bool IsSummary(const fs::path& p) {
     const std::string name = p.filename().string();
     const std::string suffix = kSummarySuffix;
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Every input file of the reader's fixture folder (the non-OFX ones too, not
@@ -41,8 +42,8 @@ bool IsSummary(const fs::path& p) {
 std::vector<fs::path> ReaderFixtures() {
     std::vector<fs::path> found;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(kReaderData, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(kReaderData, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file() && !IsSummary(it->path()) && it->path().extension() != ".md")
             found.push_back(it->path());
     std::sort(found.begin(), found.end());
@@ -132,7 +133,7 @@ void ExpectSummary(const std::string& summary, const fs::path& golden, const std
     EXPECT_EQ(summary, Slurp(golden)) << what;
 }
 
-#define SKIP_WITHOUT_READER_FIXTURES()                                                   \
+#define SKIP_WITHOUT_READER_FIXTURES() \
     if (ReaderFixtures().empty()) GTEST_SKIP() << "no reader fixtures in " << kReaderData
 
 TEST(EndToEnd, NormalizeIsIdempotentOnEveryReaderFixture) {
@@ -224,7 +225,8 @@ TEST(EndToEnd, MergeOfTwoFilesOfTheSameAccount) {
 // The February file gives no period start: the merged period keeps January's
 // start and takes February's end and balance.
 TEST(EndToEnd, MergeKeepsAKnownPeriodStart) {
-    const fs::path january = kReaderData / "checking_102.ofx", february = kSetsData / "checking_feb_no_start.ofx";
+    const fs::path january = kReaderData / "checking_102.ofx",
+                   february = kSetsData / "checking_feb_no_start.ofx";
     SKIP_WITHOUT(january);
     FixedLanguage language;
     fin::StatementSet jan = Read(january), feb = Read(february);

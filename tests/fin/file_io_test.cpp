@@ -75,7 +75,8 @@ TEST_F(FileIo, AtomicWriteReplacesAndCleansUp) {
 TEST_F(FileIo, StaleTmpSymlinkIsNotFollowed) {
     const std::wstring target = Path("out.csv"), victim = Path("victim.txt");
     std::ofstream(platform::ToNativePath(victim)) << "keep";
-    ASSERT_EQ(symlink(platform::ToNativePath(victim).c_str(), platform::ToNativePath(target + L".tmp").c_str()), 0);
+    ASSERT_EQ(
+        symlink(platform::ToNativePath(victim).c_str(), platform::ToNativePath(target + L".tmp").c_str()), 0);
     std::wstring error;
     ASSERT_TRUE(WriteFileAtomic(target, "data", error));
     EXPECT_EQ(Slurp(victim), "keep");

@@ -70,7 +70,9 @@ TEST(FileRoutines, FoldersFilesAndExport) {
     const std::wstring outside = root + L"/outside";
     ASSERT_TRUE(EnsureFolder(outside));
     ASSERT_TRUE(WriteFileBytes(outside + L"/keep", "k"));
-    ASSERT_EQ(symlink(platform::ToNativePath(outside).c_str(), platform::ToNativePath(root + L"/a/link").c_str()), 0);
+    ASSERT_EQ(
+        symlink(platform::ToNativePath(outside).c_str(), platform::ToNativePath(root + L"/a/link").c_str()),
+        0);
     DeleteFolderTree(root + L"/a/");
     EXPECT_FALSE(platform::Exists(platform::ToNativePath(root + L"/a")));
     EXPECT_TRUE(CanReadFile(outside + L"/keep"));

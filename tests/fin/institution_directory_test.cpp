@@ -66,7 +66,8 @@ TEST(LoadFiDirectory, Failures) {
         {"empty.txt", "", L""},
         {"nofid.txt", "Bank A\tORGA\nBank B\tORGB\t\tBID\n# note\n",
          L" (2 of 2 line(s) were missing a name, an ORG or a FID)"},
-        {"noname.txt", "\tORG\tFID\tBID\nBank\t\tFID\n", L" (2 of 2 line(s) were missing a name, an ORG or a FID)"},
+        {"noname.txt", "\tORG\tFID\tBID\nBank\t\tFID\n",
+         L" (2 of 2 line(s) were missing a name, an ORG or a FID)"},
     };
     for (const Case& c : cases) {
         const std::wstring path = WriteFile(folder, c.name, c.bytes);
@@ -91,19 +92,21 @@ TEST(FindInstitution, MatchesWithBankIdFirst) {
         const wchar_t* query;
         std::vector<std::wstring> names;
     } cases[] = {
-        {L"", {L"First Harbor Bank", L"Lakeside Credit Union", L"Mountain Trust", L"Sparkasse K\u00f6ln-Bonn",
-               L"Harbor Savings"}},
+        {L"",
+         {L"First Harbor Bank", L"Lakeside Credit Union", L"Mountain Trust", L"Sparkasse K\u00f6ln-Bonn",
+          L"Harbor Savings"}},
         {L"  HARBOR ", {L"First Harbor Bank", L"Harbor Savings"}},
         {L"harbor savings", {L"Harbor Savings"}},
         {L"10101", {L"First Harbor Bank", L"Mountain Trust"}},  // by FID
         {L"5555", {L"Mountain Trust"}},                         // by INTU.BID
         {L"30303", {L"Harbor Savings"}},
-        {L"303", {}},                                           // ids must match whole
+        {L"303", {}},  // ids must match whole
         {L"k\u00f6ln", {L"Sparkasse K\u00f6ln-Bonn"}},
-        {L"K\u00d6LN", {}},                                     // only ASCII letters fold
-        {L"lcu", {}},                                           // the ORG is not searched
+        {L"K\u00d6LN", {}},  // only ASCII letters fold
+        {L"lcu", {}},        // the ORG is not searched
     };
-    for (const Case& c : cases) EXPECT_EQ(Names(fin::FindInstitution(entries, c.query)), c.names) << Narrow(c.query);
+    for (const Case& c : cases)
+        EXPECT_EQ(Names(fin::FindInstitution(entries, c.query)), c.names) << Narrow(c.query);
 }
 
 TEST(FiDirectoryEntry, ToInstitutionBlock) {
@@ -166,7 +169,7 @@ TEST(IsCleanIdentifier, Table) {
     struct Case {
         const wchar_t* text;
         bool clean;
-    } cases[] = {{L"", false}, {L"123", true}, {L"a b", false}, {L"\x7f", true},   {L"<", false},
+    } cases[] = {{L"", false},  {L"123", true}, {L"a b", false},    {L"\x7f", true},   {L"<", false},
                  {L">", false}, {L"\n", false}, {L"A-1_2.3", true}, {L"\u00a0", true}, {L"\x1f", false}};
     for (const Case& c : cases) EXPECT_EQ(fin::IsCleanIdentifier(c.text), c.clean) << Narrow(c.text);
 }

@@ -53,7 +53,8 @@ TEST(Merge, SameAccountJoinsTransactionsPeriodsAndBalances) {
     first.dtEnd = Day(2024, 2, 29);
     first.ledgerBalance = {Cents(10000), Day(2024, 2, 29)};
     first.availableBalance = {Cents(9000), Day(2024, 2, 29)};
-    first.transactions = {Txn(Day(2024, 2, 3), Cents(-500), L"Cafe"), Txn(Day(2024, 2, 9), Cents(700), L"Pay")};
+    first.transactions = {Txn(Day(2024, 2, 3), Cents(-500), L"Cafe"),
+                          Txn(Day(2024, 2, 9), Cents(700), L"Pay")};
     first.sourcePath = L"/in/feb.ofx";
     first.currency = L"USD";
     fin::Statement second = Account(L"1234");
@@ -61,7 +62,8 @@ TEST(Merge, SameAccountJoinsTransactionsPeriodsAndBalances) {
     second.dtEnd = Day(2024, 3, 31);
     // An older statement merged last still wins the ledger balance.
     second.ledgerBalance = {Cents(5000), Day(2024, 1, 31)};
-    second.transactions = {Txn(Day(2024, 2, 3), Cents(-500), L"Cafe"), Txn(Day(2024, 3, 1), Cents(-100), L"Fee")};
+    second.transactions = {Txn(Day(2024, 2, 3), Cents(-500), L"Cafe"),
+                           Txn(Day(2024, 3, 1), Cents(-100), L"Fee")};
     second.sourcePath = L"/in/mar.ofx";
     second.currency = L"EUR";
     second.curDef = L"EUR";
@@ -105,8 +107,8 @@ TEST(Merge, DifferentAccountsStaySeparate) {
 
 TEST(Merge, StatementsAppendedEarlierInTheSameMergeAreTargets) {
     fin::StatementSet merged;
-    fin::StatementSet other = SetOf({Account(L"", L"", L"Visa"), Account(L"", L"", L"visa"), Account(L""),
-                                     Account(L""), Account(L"99")});
+    fin::StatementSet other = SetOf(
+        {Account(L"", L"", L"Visa"), Account(L"", L"", L"visa"), Account(L""), Account(L""), Account(L"99")});
     for (fin::Statement& st : other.statements) st.transactions = {Txn(Day(2024, 1, 1), Cents(1))};
     merged.Merge(other);
     ASSERT_EQ(merged.statements.size(), 3u);
@@ -126,10 +128,11 @@ TEST(Merge, PeriodDatesOnlyFillNeverClear) {
          Day(2024, 1, 31)},
         {"narrower", Day(2024, 1, 1), Day(2024, 1, 31), Day(2024, 1, 5), Day(2024, 1, 20), Day(2024, 1, 1),
          Day(2024, 1, 31)},
-        {"implausible other", Day(2024, 1, 5), Day(2024, 1, 20), Day(2024, 13, 1), Day(2024, 0, 40), Day(2024, 1, 5),
-         Day(2024, 1, 20)},
-        {"later time of the same day", At(2024, 1, 5, 0, 0, 0), At(2024, 1, 20, 8, 0, 0), At(2024, 1, 5, 9, 0, 0),
-         At(2024, 1, 20, 18, 0, 0), At(2024, 1, 5, 0, 0, 0), At(2024, 1, 20, 18, 0, 0)},
+        {"implausible other", Day(2024, 1, 5), Day(2024, 1, 20), Day(2024, 13, 1), Day(2024, 0, 40),
+         Day(2024, 1, 5), Day(2024, 1, 20)},
+        {"later time of the same day", At(2024, 1, 5, 0, 0, 0), At(2024, 1, 20, 8, 0, 0),
+         At(2024, 1, 5, 9, 0, 0), At(2024, 1, 20, 18, 0, 0), At(2024, 1, 5, 0, 0, 0),
+         At(2024, 1, 20, 18, 0, 0)},
     };
     for (const Case& c : cases) {
         fin::StatementSet merged = SetOf({Account(L"1")});

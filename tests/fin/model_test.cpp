@@ -52,9 +52,14 @@ TEST(Model, CategoryTextPrefersTransferThenCategoryThenSplits) {
 }
 
 TEST(Model, KindAndAccountTypeTables) {
-    struct { const wchar_t* text; std::int32_t fromText; std::int32_t fromTrnType; } cases[] = {
-        {L"CHK", 11, 0},        {L" withdrawl ", 2, 0}, {L"check", 11, 11}, {L"OTHER", 18, 18},
-        {L"nonsense", 0, 0},    {L"", 0, 0},            {L"int inc", 3, 0}, {L"DIRECTDEBIT", 15, 15},
+    struct {
+        const wchar_t* text;
+        std::int32_t fromText;
+        std::int32_t fromTrnType;
+    } cases[] = {
+        {L"CHK", 11, 0},    {L" withdrawl ", 2, 0},   {L"check", 11, 11},
+        {L"OTHER", 18, 18}, {L"nonsense", 0, 0},      {L"", 0, 0},
+        {L"int inc", 3, 0}, {L"DIRECTDEBIT", 15, 15},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TxnKindFromText(c.text), c.fromText) << c.text;

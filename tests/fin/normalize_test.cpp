@@ -35,7 +35,8 @@ TEST(Normalize, CurrencyAndDefaultCurrencyFillEachOther) {
         st.currency = c.currency;
         set.Normalize();
         EXPECT_EQ(set.statements[0].curDef, c.wantCurDef) << Narrow(c.curDef) << "|" << Narrow(c.currency);
-        EXPECT_EQ(set.statements[0].currency, c.wantCurrency) << Narrow(c.curDef) << "|" << Narrow(c.currency);
+        EXPECT_EQ(set.statements[0].currency, c.wantCurrency)
+            << Narrow(c.curDef) << "|" << Narrow(c.currency);
     }
 }
 
@@ -62,12 +63,12 @@ TEST(Normalize, KindAndTypeText) {
     } cases[] = {
         {0, L"WITHDRAWAL", 2, L"WITHDRAWAL"},  // free-text word gives the kind, text stays
         {0, L" chk ", 11, L" chk "},
-        {5, L"", 5, L"Fee"},                   // a kind read without text gets its display name
+        {5, L"", 5, L"Fee"},  // a kind read without text gets its display name
         {18, L"", 18, L"Other"},
         {0, L"LOTTERY WIN", 0, L"LOTTERY WIN"},  // found in no table
         {0, L"", 0, L""},
-        {3, L"Dividend", 3, L"Dividend"},      // both given: left alone
-        {42, L"", 42, L""},                    // unknown code has no display name
+        {3, L"Dividend", 3, L"Dividend"},  // both given: left alone
+        {42, L"", 42, L""},                // unknown code has no display name
     };
     for (const Case& c : cases) {
         fin::Transaction t = Txn(Day(2024, 1, 1), Cents(1));
@@ -124,18 +125,20 @@ TEST(Normalize, SingleSplitThatRepeatsItsTransaction) {
         bool splitStays;
         const wchar_t *wantCategory, *wantTransfer;
     } cases[] = {
-        {"takes the split's fields", Cents(-2500), L"", L"", Cents(-2500), L"Food", L"Cash", L"", false, L"Food",
-         L"Cash"},
+        {"takes the split's fields", Cents(-2500), L"", L"", Cents(-2500), L"Food", L"Cash", L"", false,
+         L"Food", L"Cash"},
         {"memo keeps it", Cents(-2500), L"", L"", Cents(-2500), L"Food", L"", L"lunch", true, L"", L""},
         {"other amount keeps it", Cents(-2500), L"", L"", Cents(-2400), L"Food", L"", L"", true, L"", L""},
-        {"transfer set: split goes, nothing copied", Cents(-2500), L"", L"Savings", Cents(-2500), L"Food", L"", L"",
+        {"transfer set: split goes, nothing copied", Cents(-2500), L"", L"Savings", Cents(-2500), L"Food",
+         L"", L"", false, L"", L"Savings"},
+        {"same category goes", Cents(-2500), L"Food", L"", Cents(-2500), L"Food", L"", L"", false, L"Food",
+         L""},
+        {"category case counts", Cents(-2500), L"Food", L"", Cents(-2500), L"food", L"", L"", true, L"Food",
+         L""},
+        {"bracketed split category moves first", Cents(-2500), L"", L"", Cents(-2500), L"[Savings]", L"", L"",
          false, L"", L"Savings"},
-        {"same category goes", Cents(-2500), L"Food", L"", Cents(-2500), L"Food", L"", L"", false, L"Food", L""},
-        {"category case counts", Cents(-2500), L"Food", L"", Cents(-2500), L"food", L"", L"", true, L"Food", L""},
-        {"bracketed split category moves first", Cents(-2500), L"", L"", Cents(-2500), L"[Savings]", L"", L"", false,
-         L"", L"Savings"},
-        {"present flags are not compared", fin::Amount{}, L"", L"", fin::Amount::Of(0), L"Misc", L"", L"", false,
-         L"Misc", L""},
+        {"present flags are not compared", fin::Amount{}, L"", L"", fin::Amount::Of(0), L"Misc", L"", L"",
+         false, L"Misc", L""},
     };
     for (const Case& c : cases) {
         fin::Transaction t = Txn(Day(2024, 1, 1), c.trnAmt);

@@ -22,19 +22,22 @@ const std::string kHeader =
 // Without an amount text the transaction gets -i.25.
 std::string Txn(int i, const char* amount = nullptr, bool close = true) {
     return "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240105\n<TRNAMT>" +
-           (amount ? std::string(amount) : "-" + std::to_string(i) + ".25") +
-           "\n<FITID>F" + std::to_string(i) + "\n<NAME>Payee " + std::to_string(i) + "\n" + (close ? "</STMTTRN>\n" : "");
+           (amount ? std::string(amount) : "-" + std::to_string(i) + ".25") + "\n<FITID>F" +
+           std::to_string(i) + "\n<NAME>Payee " + std::to_string(i) + "\n" + (close ? "</STMTTRN>\n" : "");
 }
 
-std::string Statement(const std::string& acct, const std::string& transactions, const std::string& signon = "") {
+std::string Statement(const std::string& acct, const std::string& transactions,
+                      const std::string& signon = "") {
     return "<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>" + acct +
-           "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST><DTSTART>20240101<DTEND>20240131\n" + transactions +
-           "</BANKTRANLIST><LEDGERBAL><BALAMT>100.00<DTASOF>20240131</LEDGERBAL></STMTRS></STMTTRNRS>" + signon;
+           "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST><DTSTART>20240101<DTEND>20240131\n" +
+           transactions +
+           "</BANKTRANLIST><LEDGERBAL><BALAMT>100.00<DTASOF>20240131</LEDGERBAL></STMTRS></STMTTRNRS>" +
+           signon;
 }
 
 std::string File(const std::string& body, const std::string& signon = "<FI><ORG>Bank<FID>12</FI>") {
-    return kHeader + "<OFX><SIGNONMSGSRSV1><SONRS>" + signon + "</SONRS></SIGNONMSGSRSV1><BANKMSGSRSV1>" + body +
-           "</BANKMSGSRSV1></OFX>\n";
+    return kHeader + "<OFX><SIGNONMSGSRSV1><SONRS>" + signon + "</SONRS></SIGNONMSGSRSV1><BANKMSGSRSV1>" +
+           body + "</BANKMSGSRSV1></OFX>\n";
 }
 
 std::string Transactions(int n, bool close = true) {
@@ -50,14 +53,16 @@ ParseOptions WithTransactionLimit(int limit) {
 }
 
 TEST(OfxLimits, TransactionLimitKeepsTheBalances) {
-    const StatementSet set = ParseBytes(File(Statement("A1", Transactions(50))), L"x.ofx", WithTransactionLimit(25));
+    const StatementSet set =
+        ParseBytes(File(Statement("A1", Transactions(50))), L"x.ofx", WithTransactionLimit(25));
     ASSERT_EQ(set.statements.size(), 1u);
     EXPECT_EQ(set.statements[0].transactions.size(), 25u);
     EXPECT_EQ(set.statements[0].transactions.back().fitId, L"F25");
     EXPECT_EQ(set.statements[0].ledgerBalance.amount, Money(100'000'000));
-    EXPECT_EQ(set.notes, (std::vector<Note>{{NoteLevel::Info,
-                                             L"transaction limit 25 reached, the rest of the file was skipped",
-                                             L"x.ofx", 0}}));
+    EXPECT_EQ(set.notes,
+              (std::vector<Note>{{NoteLevel::Info,
+                                  L"transaction limit 25 reached, the rest of the file was skipped", L"x.ofx",
+                                  0}}));
 }
 
 TEST(OfxLimits, TransactionLimitCoversTheWholeFile) {
@@ -75,9 +80,12 @@ TEST(OfxLimits, TransactionLimitCoversTheWholeFile) {
 TEST(OfxLimits, TransactionLimitEndsAnInvestmentStatement) {
     std::string list;
     for (int i = 0; i < 4; ++i)
-        list += "<INCOME><INVTRAN><FITID>I" + std::to_string(i) + "<DTTRADE>20240105</INVTRAN><TOTAL>1.00</INCOME>";
-    const std::string file = kHeader + "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><DTASOF>20240131<CURDEF>USD"
-                             "<INVACCTFROM><BROKERID>b<ACCTID>9</INVACCTFROM><INVTRANLIST>" + list +
+        list += "<INCOME><INVTRAN><FITID>I" + std::to_string(i) +
+                "<DTTRADE>20240105</INVTRAN><TOTAL>1.00</INCOME>";
+    const std::string file = kHeader +
+                             "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><DTASOF>20240131<CURDEF>USD"
+                             "<INVACCTFROM><BROKERID>b<ACCTID>9</INVACCTFROM><INVTRANLIST>" +
+                             list +
                              "</INVTRANLIST><INVBAL><AVAILCASH>150.00</INVBAL></INVSTMTRS></INVSTMTTRNRS>"
                              "</INVSTMTMSGSRSV1></OFX>";
     const StatementSet limited = ParseBytes(file, L"x.ofx", WithTransactionLimit(2));
@@ -98,9 +106,10 @@ TEST(OfxLimits, UnclosedTransactionsAreAllRead) {
     for (int i = 0; i < 200; ++i) ASSERT_EQ(t[i].fitId, L"F" + std::to_wstring(i + 1));
     EXPECT_EQ(t[1].trnAmt, Money(-2'250'000));
     EXPECT_EQ(t[199].payee, L"Payee 200");
-    EXPECT_EQ(set.notes, (std::vector<Note>{{NoteLevel::Warning,
-                                             L"200 aggregate(s) had no closing tag and were closed by an outer tag",
-                                             L"x.ofx", 1212}}));
+    EXPECT_EQ(set.notes,
+              (std::vector<Note>{{NoteLevel::Warning,
+                                  L"200 aggregate(s) had no closing tag and were closed by an outer tag",
+                                  L"x.ofx", 1212}}));
     EXPECT_EQ(set.statements[0].ledgerBalance.amount, Money(100'000'000));
     EXPECT_EQ(ParseBytes(File(Statement("A1", Transactions(10, false))), L"x.ofx", WithTransactionLimit(4))
                   .CountTransactions(),
@@ -147,14 +156,16 @@ TEST(OfxLimits, OneNotePerKindOfRepair) {
 
 TEST(OfxLimits, NoteLimit) {
     std::string statuses;
-    for (int i = 0; i < 250; ++i) statuses += "<STMTTRNRS><STATUS><CODE>2000<SEVERITY>ERROR</STATUS></STMTTRNRS>\n";
+    for (int i = 0; i < 250; ++i)
+        statuses += "<STMTTRNRS><STATUS><CODE>2000<SEVERITY>ERROR</STATUS></STMTTRNRS>\n";
     const std::string file = File(statuses);
     const StatementSet set = ParseBytes(file, L"x.ofx");
     ASSERT_EQ(set.notes.size(), 201u);
     EXPECT_EQ(set.notes[0].text, L"OFX status code 2000 (ERROR)");
     EXPECT_EQ(set.notes[1].line, set.notes[0].line + 1);
-    EXPECT_EQ(set.notes.back(), (Note{NoteLevel::Warning, L"too many problems in this file, further notes suppressed",
-                                      L"x.ofx", 0}));
+    EXPECT_EQ(
+        set.notes.back(),
+        (Note{NoteLevel::Warning, L"too many problems in this file, further notes suppressed", L"x.ofx", 0}));
     ParseOptions unlimited;
     unlimited.noteLimit = 0;
     EXPECT_EQ(ParseBytes(file, L"x.ofx", unlimited).notes.size(), 251u);  // and "no statements found"
@@ -173,17 +184,20 @@ TEST(OfxLimits, FormatCodes) {
     const std::string plain = File(Statement("A1", Txn(1)));
     const std::string withBid = File(Statement("A1", Txn(1)), "<FI><ORG>Bank<FID>12</FI><INTU.BID>12");
     const std::string bidOnly = File(Statement("A1", Txn(1)), "<INTU.BID>12");
-    const std::wstring qboNote = L"a QBO file needs both <FI><FID> and <INTU.BID>; this one does not have them";
+    const std::wstring qboNote =
+        L"a QBO file needs both <FI><FID> and <INTU.BID>; this one does not have them";
     const struct {
         const std::string* bytes;
         const wchar_t* path;
         std::int32_t before, after;
         bool qboNoteExpected;
     } cases[] = {
-        {&plain, L"x.qbo", 0, 5, true},     {&plain, L"x.ofx", 0, 3, false},  {&plain, L"x.qfx", 0, 4, false},
-        {&plain, L"x", 0, 3, false},        {&withBid, L"x.ofx", 0, 4, false}, {&withBid, L"x.qbo", 0, 5, false},
-        {&bidOnly, L"x.qbo", 0, 5, true},   {&plain, L"x.ofx", 4, 4, false},  {&plain, L"x.qbo", 3, 5, true},
-        {&plain, L"x.qfx", 5, 5, false},    {&plain, L"dir.qbo/x.ofx", 0, 3, false},
+        {&plain, L"x.qbo", 0, 5, true},          {&plain, L"x.ofx", 0, 3, false},
+        {&plain, L"x.qfx", 0, 4, false},         {&plain, L"x", 0, 3, false},
+        {&withBid, L"x.ofx", 0, 4, false},       {&withBid, L"x.qbo", 0, 5, false},
+        {&bidOnly, L"x.qbo", 0, 5, true},        {&plain, L"x.ofx", 4, 4, false},
+        {&plain, L"x.qbo", 3, 5, true},          {&plain, L"x.qfx", 5, 5, false},
+        {&plain, L"dir.qbo/x.ofx", 0, 3, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -216,9 +230,15 @@ TEST(OfxLimits, AmountTexts) {
         const char* text;
         Amount expected;
     } cases[] = {
-        {"100.000", Money(100'000'000)}, {"1,500", Money(1'500'000)}, {"-.50", Money(-500'000)},
-        {"1,234.56", Money(1'234'560'000)}, {"1.234,56", Money(1'234'560'000)}, {"(12.00)", Money(-12'000'000)},
-        {"USD 7.5", Money(7'500'000)}, {"abc", Amount{}}, {"", Amount{}},
+        {"100.000", Money(100'000'000)},
+        {"1,500", Money(1'500'000)},
+        {"-.50", Money(-500'000)},
+        {"1,234.56", Money(1'234'560'000)},
+        {"1.234,56", Money(1'234'560'000)},
+        {"(12.00)", Money(-12'000'000)},
+        {"USD 7.5", Money(7'500'000)},
+        {"abc", Amount{}},
+        {"", Amount{}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -229,13 +249,16 @@ TEST(OfxLimits, AmountTexts) {
     ParseOptions noParentheses;
     noParentheses.parenthesesNegative = false;
     EXPECT_FALSE(ParseBytes(File(Statement("A1", Txn(1, "(12.00)"))), L"x.ofx", noParentheses)
-                     .statements[0].transactions[0].trnAmt.present);
+                     .statements[0]
+                     .transactions[0]
+                     .trnAmt.present);
 }
 
 TEST(OfxLimits, OptionsReachTheValues) {
     const std::string file =
-        File(Statement("A1", "<STMTTRN><DTPOSTED>03/04/2024<TRNAMT>1.234<CURRENCY><CURSYM>eur<CURRATE>(1,25)"
-                             "</CURRENCY></STMTTRN>"));
+        File(Statement("A1",
+                       "<STMTTRN><DTPOSTED>03/04/2024<TRNAMT>1.234<CURRENCY><CURSYM>eur<CURRATE>(1,25)"
+                       "</CURRENCY></STMTTRN>"));
     ParseOptions dayFirst;
     dayFirst.dateOrder = 2;
     dayFirst.decimalChar = L',';
@@ -276,12 +299,13 @@ TEST(OfxLimits, InputAboveTheSizeLimit) {
     ASSERT_NE(p, MAP_FAILED);
     StatementSet set;
     std::wstring error;
-    EXPECT_TRUE(MakeSgmlOfxParser()->Parse(std::string_view(static_cast<const char*>(p), size), L"big.ofx", {}, set,
-                                           error));
+    EXPECT_TRUE(MakeSgmlOfxParser()->Parse(std::string_view(static_cast<const char*>(p), size), L"big.ofx",
+                                           {}, set, error));
     munmap(p, size);
     EXPECT_EQ(error, L"");
-    EXPECT_EQ(set.notes, (std::vector<Note>{{NoteLevel::Info, L"File is too large to process (over 512 MB): big.ofx",
-                                             L"big.ofx", 0}}));
+    EXPECT_EQ(set.notes,
+              (std::vector<Note>{
+                  {NoteLevel::Info, L"File is too large to process (over 512 MB): big.ofx", L"big.ofx", 0}}));
     EXPECT_TRUE(set.encodingName.empty());
 }
 

@@ -12,7 +12,8 @@ using testing::OfxFixture;
 using testing::ParseBytes;
 using testing::ParseFixture;
 
-void ExpectDate(const DateTime& d, int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+void ExpectDate(const DateTime& d, int year, int month, int day, int hour = 0, int minute = 0,
+                int second = 0) {
     EXPECT_EQ(d.year, year);
     EXPECT_EQ(d.month, month);
     EXPECT_EQ(d.day, day);
@@ -74,16 +75,20 @@ TEST(OfxReader, CheckingStatementInOfx1Sgml) {
     EXPECT_EQ(s.ledgerBalance.amount, Money(3'488'710'000));
     ExpectDate(s.ledgerBalance.asOf, 2024, 1, 31, 23, 59, 59);
     EXPECT_EQ(s.availableBalance.amount, Money(3'438'710'000));
-    ExpectTransactions(s,
-                       {
-                           {L"202401030001", L"DEBIT", 2, -42'170'000, 20240103, L"Caf\u00e9 Rouge", L"POS PURCHASE CARD 4821", 43},
-                           {L"202401050002", L"CHECK", 11, -1'250'000'000, 20240105, L"Check 1043", L"Rent \u2013 January", 51},
-                           {L"202401120003", L"DIRECTDEP", 14, 2'845'330'000, 20240112, L"Brightwater Ltd Payroll", L"SALARY", 60},
-                           {L"202401200004", L"ATM", 8, -60'000'000, 20240120, L"ATM Withdrawal", L"Elm St & 5th Ave", 68},
-                           {L"202401310005", L"SRVCHG", 6, -4'950'000, 20240131, L"Monthly service fee", L"", 76},
-                           // A leading-dot amount.
-                           {L"202401310006", L"INT", 3, 500'000, 20240131, L"Interest paid", L"Monthly interest", 83},
-                       });
+    ExpectTransactions(
+        s,
+        {
+            {L"202401030001", L"DEBIT", 2, -42'170'000, 20240103, L"Caf\u00e9 Rouge",
+             L"POS PURCHASE CARD 4821", 43},
+            {L"202401050002", L"CHECK", 11, -1'250'000'000, 20240105, L"Check 1043", L"Rent \u2013 January",
+             51},
+            {L"202401120003", L"DIRECTDEP", 14, 2'845'330'000, 20240112, L"Brightwater Ltd Payroll",
+             L"SALARY", 60},
+            {L"202401200004", L"ATM", 8, -60'000'000, 20240120, L"ATM Withdrawal", L"Elm St & 5th Ave", 68},
+            {L"202401310005", L"SRVCHG", 6, -4'950'000, 20240131, L"Monthly service fee", L"", 76},
+            // A leading-dot amount.
+            {L"202401310006", L"INT", 3, 500'000, 20240131, L"Interest paid", L"Monthly interest", 83},
+        });
     EXPECT_EQ(s.transactions[1].checkNum, L"1043");
     ExpectDate(s.transactions[0].dtPosted, 2024, 1, 3, 12);
 }
@@ -124,14 +129,18 @@ TEST(OfxReader, CreditCardQfxWithBankIdAndForeignCurrency) {
     ExpectDate(s.dtStart, 2024, 2, 5);
     EXPECT_TRUE(s.dtStart.hasZone);
     EXPECT_EQ(s.dtStart.zoneOffset, -480);
-    ExpectTransactions(s,
-                       {
-                           {L"2024020724692160001", L"DEBIT", 2, -18'450'000, 20240207, L"Blue Fern Coffee Roasters", L"Portland OR", 44},
-                           {L"2024021224692160002", L"DEBIT", 2, -213'600'000, 20240212, L"Hotel Miradouro Lisboa", L"EUR 196.75 at 1.0856", 53},
-                           {L"2024021524692160003", L"DEBIT", 2, -32'100'000, 20240215, L"Z\u00fcrich Hbf Kiosk", L"CHF 28.00", 66},
-                           {L"2024022024692160004", L"CREDIT", 1, 15'000'000, 20240220, L"Statement credit", L"Annual fee refund", 75},
-                           {L"2024030124692160005", L"PAYMENT", 12, 500'000'000, 20240301, L"Payment - thank you", L"", 83},
-                       });
+    ExpectTransactions(s, {
+                              {L"2024020724692160001", L"DEBIT", 2, -18'450'000, 20240207,
+                               L"Blue Fern Coffee Roasters", L"Portland OR", 44},
+                              {L"2024021224692160002", L"DEBIT", 2, -213'600'000, 20240212,
+                               L"Hotel Miradouro Lisboa", L"EUR 196.75 at 1.0856", 53},
+                              {L"2024021524692160003", L"DEBIT", 2, -32'100'000, 20240215,
+                               L"Z\u00fcrich Hbf Kiosk", L"CHF 28.00", 66},
+                              {L"2024022024692160004", L"CREDIT", 1, 15'000'000, 20240220,
+                               L"Statement credit", L"Annual fee refund", 75},
+                              {L"2024030124692160005", L"PAYMENT", 12, 500'000'000, 20240301,
+                               L"Payment - thank you", L"", 83},
+                          });
     ExpectDate(s.transactions[0].dtUser, 2024, 2, 6);
     // ORIGCURRENCY with a rate; CURRENCY holding only a code (upper-cased).
     EXPECT_EQ(s.transactions[1].curSym, L"EUR");
@@ -226,7 +235,8 @@ TEST(OfxReader, InvestmentStatement) {
 TEST(OfxReader, BrokenSgmlIsRepairedAndReported) {
     const StatementSet set = ParseFixture("broken.ofx");
     const std::vector<Note> expected = {
-        {NoteLevel::Warning, L"1 aggregate(s) had no closing tag and were closed by an outer tag", L"broken.ofx", 59},
+        {NoteLevel::Warning, L"1 aggregate(s) had no closing tag and were closed by an outer tag",
+         L"broken.ofx", 59},
         {NoteLevel::Warning, L"2 closing tag(s) matched nothing and were ignored", L"broken.ofx", 59},
         {NoteLevel::Warning, L"the file ends with 5 unclosed tag(s) - it looks truncated", L"broken.ofx", 0},
     };
@@ -235,12 +245,13 @@ TEST(OfxReader, BrokenSgmlIsRepairedAndReported) {
     const Statement& s = set.statements[0];
     EXPECT_EQ(s.acctId, L"5566098765");
     EXPECT_EQ(s.accountType, 2);
-    ExpectTransactions(s,
-                       {
-                           {L"S202402020001", L"CREDIT", 1, 150'000'000, 20240202, L"Transfer from checking", L"Savings goal", 44},
-                           {L"S202402090002", L"DEBIT", 2, -20'000'000, 20240209, L"Garden club dues", L"Split A < B, see note", 51},
-                           {L"S202402290003", L"INT", 3, 3'120'000, 20240229, L"Interest paid", L"", 60},
-                       });
+    ExpectTransactions(s, {
+                              {L"S202402020001", L"CREDIT", 1, 150'000'000, 20240202,
+                               L"Transfer from checking", L"Savings goal", 44},
+                              {L"S202402090002", L"DEBIT", 2, -20'000'000, 20240209, L"Garden club dues",
+                               L"Split A < B, see note", 51},
+                              {L"S202402290003", L"INT", 3, 3'120'000, 20240229, L"Interest paid", L"", 60},
+                          });
     EXPECT_EQ(s.ledgerBalance.amount, Money(5'233'120'000));
     // The cut-off available balance keeps its amount; its date never came.
     EXPECT_EQ(s.availableBalance.amount, Money(5'183'120'000));
@@ -270,11 +281,11 @@ TEST(OfxReader, TransactionsWithoutStatementBlockAreRecovered) {
     EXPECT_EQ(s.accountType, 0);
     EXPECT_EQ(s.institution, kTallowCreek);
     EXPECT_EQ(s.sourcePath, L"no_stmtrs.ofx");
-    ExpectTransactions(s,
-                       {
-                           {L"202404040001", L"POS", 9, -23'800'000, 20240404, L"Corner Hardware", L"Card 4821", 32},
-                           {L"202404180002", L"DEP", 7, 400'000'000, 20240418, L"Mobile deposit", L"", 40},
-                       });
+    ExpectTransactions(
+        s, {
+               {L"202404040001", L"POS", 9, -23'800'000, 20240404, L"Corner Hardware", L"Card 4821", 32},
+               {L"202404180002", L"DEP", 7, 400'000'000, 20240418, L"Mobile deposit", L"", 40},
+           });
 }
 
 TEST(OfxReader, Encodings) {
@@ -286,7 +297,8 @@ TEST(OfxReader, Encodings) {
     } cases[] = {
         {"enc_utf8_bom.ofx", L"UTF-8 (BOM)", L"M\u00fcller B\u00e4ckerei", L"Br\u00f6tchen & Kaffee"},
         {"enc_utf16le_bom.ofx", L"UTF-16LE (BOM)", L"M\u00fcller B\u00e4ckerei", L"Br\u00f6tchen & Kaffee"},
-        {"enc_cp1251.ofx", L"windows-1251", L"\u041c\u0430\u0433\u0430\u0437\u0438\u043d \u00ab\u041f\u0440\u043e\u0434\u0443\u043a\u0442\u044b\u00bb",
+        {"enc_cp1251.ofx", L"windows-1251",
+         L"\u041c\u0430\u0433\u0430\u0437\u0438\u043d \u00ab\u041f\u0440\u043e\u0434\u0443\u043a\u0442\u044b\u00bb",
          L"\u041f\u043e\u043a\u0443\u043f\u043a\u0430 \u043f\u043e \u043a\u0430\u0440\u0442\u0435"},
         {"enc_latin1.ofx", L"Latin-1", L"Cr\u00eaperie \u00d4l\u00e0", L"D\u00e9jeuner"},
         // A code page that does not exist is passed over.
@@ -324,7 +336,8 @@ TEST(OfxReader, InputsThatAreNotOfx) {
     EXPECT_EQ(empty.format, 0);
 
     const StatementSet plain = ParseFixture("plain.txt");
-    EXPECT_EQ(plain.notes, (std::vector<Note>{{NoteLevel::Info, L"no OFX markup found in this file", L"plain.txt", 0}}));
+    EXPECT_EQ(plain.notes,
+              (std::vector<Note>{{NoteLevel::Info, L"no OFX markup found in this file", L"plain.txt", 0}}));
     EXPECT_EQ(plain.encodingName, L"US-ASCII");
     EXPECT_EQ(plain.format, 0);
 

@@ -26,7 +26,8 @@ inline void ParseInto(StatementSet& set, const std::string& bytes, const std::ws
     EXPECT_EQ(error, L"");
 }
 
-inline StatementSet ParseBytes(const std::string& bytes, const std::wstring& path, const ParseOptions& options = {}) {
+inline StatementSet ParseBytes(const std::string& bytes, const std::wstring& path,
+                               const ParseOptions& options = {}) {
     StatementSet set;
     ParseInto(set, bytes, path, options);
     return set;

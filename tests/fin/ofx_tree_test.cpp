@@ -46,14 +46,16 @@ TEST(OfxTree, ShapesAndRepairs) {
         {L"SGML leaves closed by the next tag",
          L"<STMTTRN><TRNTYPE>DEBIT\n<TRNAMT>-5.00\n<FITID>A1\n</STMTTRN>",
          L"STMTTRN(TRNTYPE=DEBIT,TRNAMT=-5.00,FITID=A1)", 0, 0, 0},
-        {L"the same in XML", L"<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><TRNAMT>-5.00</TRNAMT><FITID>A1</FITID></STMTTRN>",
+        {L"the same in XML",
+         L"<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><TRNAMT>-5.00</TRNAMT><FITID>A1</FITID></STMTTRN>",
          L"STMTTRN(TRNTYPE=DEBIT,TRNAMT=-5.00,FITID=A1)", 0, 0, 0},
-        {L"entities decoded", L"<A><NAME>Smith &amp; Sons &#x41;&#66;</NAME></A>", L"A(NAME=Smith & Sons AB)", 0, 0,
-         0},
+        {L"entities decoded", L"<A><NAME>Smith &amp; Sons &#x41;&#66;</NAME></A>", L"A(NAME=Smith & Sons AB)",
+         0, 0, 0},
         {L"a comment splits a run, joined without a blank", L"<A><MEMO>Card <!-- x -->purchase</MEMO></A>",
          L"A(MEMO=Cardpurchase)", 0, 0, 0},
         {L"lower-case tags", L"<stmttrn><trnamt>1</trnamt></StmtTrn>", L"STMTTRN(TRNAMT=1)", 0, 0, 0},
-        {L"empty element", L"<STMTTRN><TRNAMT></TRNAMT><FITID>X</STMTTRN>", L"STMTTRN(TRNAMT,FITID=X)", 0, 0, 0},
+        {L"empty element", L"<STMTTRN><TRNAMT></TRNAMT><FITID>X</STMTTRN>", L"STMTTRN(TRNAMT,FITID=X)", 0, 0,
+         0},
         {L"unknown element with text is a leaf", L"<A><FOO>text<BAR>1</A>", L"A(FOO=text,BAR=1)", 0, 0, 0},
         {L"unknown element without text is a parent", L"<A><FOO><BAR>1</A>", L"A(FOO(BAR=1))", 0, 1, 0},
         {L"two STMTTRN without closes, closed by the list",
@@ -106,8 +108,8 @@ TEST(OfxTree, LessThanSignInText) {
 TEST(OfxTree, FirstRepairLineAndNodeLines) {
     const Built b = Build(L"<OFX>\n<A>\n<B>1\n</X>\n</A>\n<C>\n<D>\n</OFX>\n");
     EXPECT_EQ(b.repairs.unmatchedCloses, 1);
-    EXPECT_EQ(b.repairs.closedByOuter, 2);      // C and D at </OFX>
-    EXPECT_EQ(b.repairs.firstRepairLine, 4);    // the stray </X>
+    EXPECT_EQ(b.repairs.closedByOuter, 2);    // C and D at </OFX>
+    EXPECT_EQ(b.repairs.firstRepairLine, 4);  // the stray </X>
     const std::int32_t d = FindDescendant(b.tree, 0, L"D", 5);
     ASSERT_GE(d, 0);
     EXPECT_EQ(b.tree.nodes[d].line, 7);
@@ -159,8 +161,8 @@ TEST(OfxTree, TextInRuns) {
 
 TEST(OfxTree, ArenaKeepsEveryCharacter) {
     std::wstring text = L"<A>";
-    const std::wstring value = {L'a', wchar_t(0xE9), wchar_t(0x20AC), wchar_t(0xD800), wchar_t(0x1F600),
-                                wchar_t(0x10FFFF), L'z'};
+    const std::wstring value = {
+        L'a', wchar_t(0xE9), wchar_t(0x20AC), wchar_t(0xD800), wchar_t(0x1F600), wchar_t(0x10FFFF), L'z'};
     text += value + L"</A>";
     const Built b = Build(text);
     EXPECT_EQ(NodeText(b.tree, 1), value);
@@ -172,8 +174,8 @@ TEST(OfxTree, ArenaKeepsEveryCharacter) {
 }
 
 TEST(OfxTree, Lookups) {
-    const Built b = Build(
-        L"<ROOT><A><B><C><D><E>deep</E></D></C></B><E>near</E></A><F>f</F><F>second</F></ROOT>");
+    const Built b =
+        Build(L"<ROOT><A><B><C><D><E>deep</E></D></C></B><E>near</E></A><F>f</F><F>second</F></ROOT>");
     const Tree& t = b.tree;
     const std::int32_t root = FindChild(t, 0, L"ROOT");
     const std::int32_t a = FindChild(t, root, L"A");

@@ -33,7 +33,8 @@ TEST_P(PdfFromStatementFile, EveryTransactionReadsBack) {
     if (FindWkhtmltopdf().empty()) GTEST_SKIP() << "wkhtmltopdf is not installed";
     const std::string pdftotext = platform::FindOnPath("pdftotext");
     ASSERT_FALSE(pdftotext.empty()) << "poppler-utils (pdftotext) is missing";
-    const std::wstring input = platform::FromNativePath(std::string(OSTRILLA_TEST_DATA) + "/ofx/" + GetParam());
+    const std::wstring input =
+        platform::FromNativePath(std::string(OSTRILLA_TEST_DATA) + "/ofx/" + GetParam());
     std::string bytes;
     std::wstring error;
     ASSERT_TRUE(ReadWholeFile(input, bytes, error)) << platform::WideToUtf8(error);
@@ -60,9 +61,7 @@ TEST_P(PdfFromStatementFile, EveryTransactionReadsBack) {
     const std::string flat = Flat(r.output);
     auto expectShown = [&](const std::wstring& text) {
         const std::string want = Flat(platform::WideToUtf8(CollapseWhitespace(Trim(text))));
-        if (!want.empty()) {
-            EXPECT_NE(flat.find(want), std::string::npos) << want << "\n" << r.output;
-        }
+        if (!want.empty()) { EXPECT_NE(flat.find(want), std::string::npos) << want << "\n" << r.output; }
     };
     PdfTableWriter shown(pdf);
     for (const Statement& s : set.statements) {
@@ -79,7 +78,8 @@ TEST_P(PdfFromStatementFile, EveryTransactionReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PdfFromStatementFile,
-                         ::testing::Values("checking_102.ofx", "card_intu.qfx", "investment_102.ofx"), fin::testing::FixtureName());
+                         ::testing::Values("checking_102.ofx", "card_intu.qfx", "investment_102.ofx"),
+                         fin::testing::FixtureName());
 
 }  // namespace
 }  // namespace fin

@@ -22,7 +22,8 @@ bool Has(const std::wstring& text, const std::wstring& part) { return text.find(
 
 std::size_t Count(const std::wstring& text, const std::wstring& part) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++n;
+    for (std::size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size()))
+        ++n;
     return n;
 }
 
@@ -73,7 +74,9 @@ TEST(ReportCss, DefaultStyleSheetAndFontFallback) {
     o.fontSize = 10;
     const std::wstring css = PdfTableWriter(o).BuildCss();
     EXPECT_TRUE(Has(css, L"h1.stmt { font-size: 15.50pt;"));
-    EXPECT_TRUE(Has(css, L"div.runfoot { margin-top: 4mm; border-top: 0.3pt solid #bbb; padding-top: 1mm; font-size: 8.50pt;"));
+    EXPECT_TRUE(Has(
+        css,
+        L"div.runfoot { margin-top: 4mm; border-top: 0.3pt solid #bbb; padding-top: 1mm; font-size: 8.50pt;"));
 }
 
 TEST(ReportCss, SwitchedRulesAppearOnlyWhenOn) {
@@ -105,8 +108,8 @@ TEST(ReportCss, FixedFormatter) {
         double value;
         int precision;
         const char* text;
-    } cases[] = {{10, 1, "10.0"},   {14, 1, "14.0"},     {12.25, 1, "12.2"}, {0.05, 1, "0.1"},
-                 {-2.5, 1, "-2.5"}, {8.5 * 0.95, 2, "8.07"}, {7, 0, "7"},     {1e300 * 1e300, 1, "0.0"}};
+    } cases[] = {{10, 1, "10.0"},   {14, 1, "14.0"},         {12.25, 1, "12.2"}, {0.05, 1, "0.1"},
+                 {-2.5, 1, "-2.5"}, {8.5 * 0.95, 2, "8.07"}, {7, 0, "7"},        {1e300 * 1e300, 1, "0.0"}};
     for (const Case& c : cases) EXPECT_EQ(FormatFixed(c.value, c.precision), c.text) << c.value;
 }
 
@@ -117,7 +120,8 @@ TEST(ReportHtml, DocumentFrameAndTitleFallbacks) {
     const std::wstring html = Html(set, {}, conv);
     EXPECT_EQ(html.rfind(L"<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" />\n<title>", 0), 0u);
     EXPECT_TRUE(Has(html, L"<title>Bank &amp; Co &quot;Jan&quot;</title>\n<style>\n* { box-sizing"));
-    EXPECT_TRUE(Has(html, L"</style>\n</head>\n<body>\n<section class=\"stmt\">\n<h1 class=\"stmt\">Bank &amp; Co"));
+    EXPECT_TRUE(
+        Has(html, L"</style>\n</head>\n<body>\n<section class=\"stmt\">\n<h1 class=\"stmt\">Bank &amp; Co"));
     EXPECT_TRUE(html.ends_with(L"</div>\n</section>\n</body>\n</html>\n"));
     EXPECT_EQ(html.find(L'\r'), std::wstring::npos);
 
@@ -137,7 +141,8 @@ TEST(ReportHtml, HeadingAndMetaLine) {
     } cases[] = {
         {L"", L" 0042 ", 2, L"<h2 class=\"acct\">0042 <span>(Savings)</span></h2>\n", nullptr},
         {L"0042", L"0042", 0, L"<h2 class=\"acct\">0042</h2>\n", nullptr},
-        {L"Visa <Gold>", L"4111", 5, L"<h2 class=\"acct\">Visa &lt;Gold&gt; <span>(Credit card)</span></h2>\n",
+        {L"Visa <Gold>", L"4111", 5,
+         L"<h2 class=\"acct\">Visa &lt;Gold&gt; <span>(Credit card)</span></h2>\n",
          L"<p class=\"meta\">Account 4111</p>\n"},
         {L"", L"", 9, L"<h2 class=\"acct\">Account <span>(Liability)</span></h2>\n", nullptr},
         {L"", L"", 12, L"<h2 class=\"acct\">Account</h2>\n", nullptr},
@@ -151,15 +156,14 @@ TEST(ReportHtml, HeadingAndMetaLine) {
         const std::wstring html = Html(set);
         EXPECT_TRUE(Has(html, c.heading)) << c.heading;
         EXPECT_EQ(Has(html, L"<p class=\"meta\">"), c.meta != nullptr) << c.heading;
-        if (c.meta) {
-            EXPECT_TRUE(Has(html, c.meta));
-        }
+        if (c.meta) { EXPECT_TRUE(Has(html, c.meta)); }
     }
 
     StatementSet set = SampleSet();
     set.statements[0].accountName = L"Household";
-    EXPECT_TRUE(Has(Html(set), L"<p class=\"meta\">Account 000123456789 &#183; Period 01/01/2024 &#8211; "
-                               L"01/31/2024 &#183; USD</p>\n"));
+    EXPECT_TRUE(Has(Html(set),
+                    L"<p class=\"meta\">Account 000123456789 &#183; Period 01/01/2024 &#8211; "
+                    L"01/31/2024 &#183; USD</p>\n"));
     set.statements[0].dtStart = DateTime{};
     ConvertOptions iso;
     iso.dateStyle = 0;
@@ -174,20 +178,24 @@ TEST(ReportHtml, RowsAmountsAndTotals) {
     const std::wstring html = Html(set, o);
     // Rows 2 and 4 of each statement are "even"; the count starts again.
     EXPECT_EQ(Count(html, L"<tr class=\"even\">\n"), 4u);
-    EXPECT_TRUE(Has(html, L"<tr>\n<td class=\"date\">01/03/2024</td>\n<td>&#160;</td>\n<td>ACME PAYROLL</td>\n"
-                          L"<td>January salary</td>\n<td class=\"num\">2,500.00</td>\n<td class=\"num\">2,500.00</td>\n"
-                          L"</tr>\n"));
-    EXPECT_TRUE(Has(html, L"<tr class=\"even\">\n<td class=\"date\">01/05/2024</td>\n<td>1042</td>\n"
-                          L"<td>CORNER GROCERY</td>\n<td>&#160;</td>\n<td class=\"num neg\">(45.99)</td>\n"
-                          L"<td class=\"num\">2,454.01</td>\n</tr>\n"));
+    EXPECT_TRUE(
+        Has(html,
+            L"<tr>\n<td class=\"date\">01/03/2024</td>\n<td>&#160;</td>\n<td>ACME PAYROLL</td>\n"
+            L"<td>January salary</td>\n<td class=\"num\">2,500.00</td>\n<td class=\"num\">2,500.00</td>\n"
+            L"</tr>\n"));
+    EXPECT_TRUE(Has(html,
+                    L"<tr class=\"even\">\n<td class=\"date\">01/05/2024</td>\n<td>1042</td>\n"
+                    L"<td>CORNER GROCERY</td>\n<td>&#160;</td>\n<td class=\"num neg\">(45.99)</td>\n"
+                    L"<td class=\"num\">2,454.01</td>\n</tr>\n"));
     // The running total restarts at the second statement.
     EXPECT_EQ(Count(html, L"<td class=\"num\">2,500.00</td>\n<td class=\"num\">2,500.00</td>"), 2u);
     EXPECT_EQ(Count(html, L"<td class=\"num\">12.50</td>\n<td class=\"num\">1,231.95</td>\n</tr>"), 2u);
-    EXPECT_TRUE(Has(html, L"<table class=\"totals\">\n<tr><td>Transactions</td><td class=\"num\">4</td></tr>\n"
-                          L"<tr><td>Money in</td><td class=\"num\">2,512.50</td></tr>\n"
-                          L"<tr><td>Money out</td><td class=\"num neg\">(1,280.55)</td></tr>\n"
-                          L"<tr class=\"grand\"><td>Net</td><td class=\"num\">1,231.95</td></tr>\n"
-                          L"<tr><td>Ledger balance</td><td class=\"num\">987,654.00</td></tr>\n</table>\n"));
+    EXPECT_TRUE(Has(html,
+                    L"<table class=\"totals\">\n<tr><td>Transactions</td><td class=\"num\">4</td></tr>\n"
+                    L"<tr><td>Money in</td><td class=\"num\">2,512.50</td></tr>\n"
+                    L"<tr><td>Money out</td><td class=\"num neg\">(1,280.55)</td></tr>\n"
+                    L"<tr class=\"grand\"><td>Net</td><td class=\"num\">1,231.95</td></tr>\n"
+                    L"<tr><td>Ledger balance</td><td class=\"num\">987,654.00</td></tr>\n</table>\n"));
     EXPECT_FALSE(Has(html, L"Available balance"));
 
     o.negativesRed = false;
@@ -207,8 +215,9 @@ TEST(ReportHtml, AbsentValuesBecomeEmptyCells) {
     set.statements[0].transactions.push_back(t);
     set.statements[0].availableBalance.amount = Amount::Of(-5'000'000);
     const std::wstring html = Html(set);
-    EXPECT_TRUE(Has(html, L"<tr>\n<td class=\"date\">&#160;</td>\n<td>&#160;</td>\n<td>&#160;</td>\n"
-                          L"<td>&#160;</td>\n<td class=\"num\">&#160;</td>\n</tr>\n"));
+    EXPECT_TRUE(Has(html,
+                    L"<tr>\n<td class=\"date\">&#160;</td>\n<td>&#160;</td>\n<td>&#160;</td>\n"
+                    L"<td>&#160;</td>\n<td class=\"num\">&#160;</td>\n</tr>\n"));
     EXPECT_TRUE(Has(html, L"<tr><td>Available balance</td><td class=\"num\">(5.00)</td></tr>"));
 }
 
@@ -217,8 +226,9 @@ TEST(ReportHtml, ColumnsFollowTheSwitches) {
     none.colDate = none.colNumber = none.colPayee = none.colMemo = none.colAmount = false;
     EXPECT_EQ(PdfTableWriter(none).CountColumns(), 0);
     const std::wstring html = Html(SampleSet(), none);
-    EXPECT_TRUE(Has(html, L"<thead>\n<tr>\n<th class=\"date\">Date</th>\n<th class=\"num\">Amount</th>\n</tr>\n"
-                          L"</thead>\n"));
+    EXPECT_TRUE(Has(html,
+                    L"<thead>\n<tr>\n<th class=\"date\">Date</th>\n<th class=\"num\">Amount</th>\n</tr>\n"
+                    L"</thead>\n"));
 
     PdfOptions all;
     all.colType = all.colCategory = all.colRunningTotal = all.colId = true;
@@ -229,11 +239,13 @@ TEST(ReportHtml, ColumnsFollowTheSwitches) {
     t.category = L"Income:Salary";
     t.fitId = L"F<1>";
     const std::wstring wide = Html(set, all);
-    EXPECT_TRUE(Has(wide, L"<th class=\"date\">Date</th>\n<th>No.</th>\n<th>Type</th>\n<th>Payee</th>\n"
-                          L"<th>Memo</th>\n<th>Category</th>\n<th class=\"num\">Amount</th>\n"
-                          L"<th class=\"num\">Running total</th>\n<th>ID</th>\n</tr>"));
-    EXPECT_TRUE(Has(wide, L"<td>Direct Deposit</td>\n<td>ACME PAYROLL</td>\n<td>January salary</td>\n"
-                          L"<td>Income:Salary</td>\n"));
+    EXPECT_TRUE(Has(wide,
+                    L"<th class=\"date\">Date</th>\n<th>No.</th>\n<th>Type</th>\n<th>Payee</th>\n"
+                    L"<th>Memo</th>\n<th>Category</th>\n<th class=\"num\">Amount</th>\n"
+                    L"<th class=\"num\">Running total</th>\n<th>ID</th>\n</tr>"));
+    EXPECT_TRUE(Has(wide,
+                    L"<td>Direct Deposit</td>\n<td>ACME PAYROLL</td>\n<td>January salary</td>\n"
+                    L"<td>Income:Salary</td>\n"));
     EXPECT_TRUE(Has(wide, L"<td>F&lt;1&gt;</td>\n</tr>"));
 }
 
@@ -253,17 +265,21 @@ TEST(ReportHtml, SplitRows) {
     PdfOptions o;
     o.colCategory = true;
     const std::wstring html = Html(set, o);
-    EXPECT_TRUE(Has(html, L"<tr class=\"split\">\n<td class=\"first date\">&#160;</td>\n<td class=\"\">7</td>\n"
-                          L"<td class=\"\">Housing</td>\n<td class=\"\">base</td>\n<td class=\"\">Housing</td>\n"
-                          L"<td class=\"num neg\">(1,000.00)</td>\n</tr>\n"));
-    EXPECT_TRUE(Has(html, L"<td class=\"\">[Savings]</td>\n<td class=\"\">&#160;</td>\n<td class=\"\">[Savings]</td>\n"
-                          L"<td class=\"num\">234.56</td>\n</tr>\n"));
+    EXPECT_TRUE(Has(html,
+                    L"<tr class=\"split\">\n<td class=\"first date\">&#160;</td>\n<td class=\"\">7</td>\n"
+                    L"<td class=\"\">Housing</td>\n<td class=\"\">base</td>\n<td class=\"\">Housing</td>\n"
+                    L"<td class=\"num neg\">(1,000.00)</td>\n</tr>\n"));
+    EXPECT_TRUE(
+        Has(html,
+            L"<td class=\"\">[Savings]</td>\n<td class=\"\">&#160;</td>\n<td class=\"\">[Savings]</td>\n"
+            L"<td class=\"num\">234.56</td>\n</tr>\n"));
 
     o.colDate = false;
     EXPECT_TRUE(Has(Html(set, o), L"<tr class=\"split\">\n<td class=\"first \">7</td>\n"));
     PdfOptions amountOnly;
     amountOnly.colDate = amountOnly.colNumber = amountOnly.colPayee = amountOnly.colMemo = false;
-    EXPECT_TRUE(Has(Html(set, amountOnly), L"<tr class=\"split\">\n<td class=\"first num neg\">(1,000.00)</td>\n"));
+    EXPECT_TRUE(
+        Has(Html(set, amountOnly), L"<tr class=\"split\">\n<td class=\"first num neg\">(1,000.00)</td>\n"));
     o.splitRows = false;
     EXPECT_FALSE(Has(Html(set, o), L"split\">"));
 }
@@ -285,9 +301,11 @@ TEST(ReportHtml, NotesListTheFirstTwentyWarningsAndErrors) {
     StatementSet set;
     for (int i = 0; i < 3; ++i) set.AddNote(NoteLevel::Info, L"info", L"", 0);
     for (int i = 1; i <= 25; ++i)
-        set.AddNote(i == 2 ? NoteLevel::Error : NoteLevel::Warning, L"w" + std::to_wstring(i) + L" <b>", L"", i);
+        set.AddNote(i == 2 ? NoteLevel::Error : NoteLevel::Warning, L"w" + std::to_wstring(i) + L" <b>", L"",
+                    i);
     const std::wstring html = Html(set);
-    EXPECT_TRUE(Has(html, L"<body>\n<p class=\"issues\"><b>Notes</b><br />w1 &lt;b&gt;<br />w2 &lt;b&gt;<br />"));
+    EXPECT_TRUE(
+        Has(html, L"<body>\n<p class=\"issues\"><b>Notes</b><br />w1 &lt;b&gt;<br />w2 &lt;b&gt;<br />"));
     EXPECT_TRUE(Has(html, L"<br />w20 &lt;b&gt;</p>\n</body>\n</html>\n"));
     EXPECT_FALSE(Has(html, L"w21"));
     EXPECT_FALSE(Has(html, L"info"));
@@ -301,7 +319,8 @@ TEST(ReportHtml, NotesListTheFirstTwentyWarningsAndErrors) {
 
 // A statement file's texts never become markup, in any place the report shows them.
 TEST(ReportHtml, HostileTextsStayText) {
-    const std::wstring payload = L"<iframe src=\"file:///etc/passwd\"></iframe><script>alert('x')</script>&amp;";
+    const std::wstring payload =
+        L"<iframe src=\"file:///etc/passwd\"></iframe><script>alert('x')</script>&amp;";
     const std::wstring escaped =
         L"&lt;iframe src=&quot;file:///etc/passwd&quot;&gt;&lt;/iframe&gt;&lt;script&gt;alert('x')&lt;/script&gt;"
         L"&amp;amp;";

@@ -33,11 +33,16 @@ std::wstring W(const std::string& s) { return platform::FromNativePath(s); }
 // last argument.
 std::string Recorder(const std::string& dir, const std::string& name = "wk") {
     return WriteScript(dir, name,
-                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir + "/args'\n"
-                       "printf '%s\\n' \"$QT_QPA_PLATFORM\" > '" + dir + "/env'\n"
-                       "pwd > '" + dir + "/cwd'\n"
-                       "eval last=\\${$#}\n"
-                       "printf '%%PDF-1.4 new\\n' > \"$last\"\n");
+                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir +
+                           "/args'\n"
+                           "printf '%s\\n' \"$QT_QPA_PLATFORM\" > '" +
+                           dir +
+                           "/env'\n"
+                           "pwd > '" +
+                           dir +
+                           "/cwd'\n"
+                           "eval last=\\${$#}\n"
+                           "printf '%%PDF-1.4 new\\n' > \"$last\"\n");
 }
 
 // True when the process is gone or only a zombie waiting for its parent.
@@ -88,13 +93,17 @@ TEST_F(Runner, ArgumentVectors) {
     letter.marginLeft = 25.4;
     letter.marginRight = 7.96;
     const Case cases[] = {
-        {"defaults", PdfOptions{}, false,
-         {"--page-size", "A4", "--orientation", "Portrait", "--margin-top", "10.0mm", "--margin-bottom", "14.0mm",
-          "--margin-left", "10.0mm", "--margin-right", "10.0mm", "--footer-font-size", "7", "--footer-center",
-          "[page] / [topage]"}},
-        {"letter landscape, no page numbers", letter, true,
-         {"--page-size", "Letter", "--orientation", "Landscape", "--margin-top", "12.3mm", "--margin-bottom", "0.0mm",
-          "--margin-left", "25.4mm", "--margin-right", "8.0mm"}},
+        {"defaults",
+         PdfOptions{},
+         false,
+         {"--page-size", "A4", "--orientation", "Portrait", "--margin-top", "10.0mm", "--margin-bottom",
+          "14.0mm", "--margin-left", "10.0mm", "--margin-right", "10.0mm", "--footer-font-size", "7",
+          "--footer-center", "[page] / [topage]"}},
+        {"letter landscape, no page numbers",
+         letter,
+         true,
+         {"--page-size", "Letter", "--orientation", "Landscape", "--margin-top", "12.3mm", "--margin-bottom",
+          "0.0mm", "--margin-left", "25.4mm", "--margin-right", "8.0mm"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +126,8 @@ TEST_F(Runner, PathsAreAbsoluteAndPassedVerbatim) {
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     ASSERT_EQ(chdir(odd.c_str()), 0);
-    const bool ok = PdfTableWriter::RunWkhtmltopdf(W(wk), L"-in.html", L"-out.pdf", PdfOptions{}, false, 10, error_);
+    const bool ok =
+        PdfTableWriter::RunWkhtmltopdf(W(wk), L"-in.html", L"-out.pdf", PdfOptions{}, false, 10, error_);
     ASSERT_EQ(chdir(cwd), 0);
     ASSERT_TRUE(ok) << platform::ToNativePath(error_);
     const auto args = ReadLines(dir_.path() + "/args");
@@ -157,12 +167,15 @@ TEST_F(Runner, FailuresLeaveTheOldTargetAlone) {
 TEST_F(Runner, TimeOutKillsTheWholeProgram) {
     const std::string d = dir_.path();
     const std::string wk = WriteScript(d, "hang",
-                                       "echo $$ > '" + d + "/pid'\n"
-                                       "sleep 60 &\n"
-                                       "echo $! > '" + d + "/child'\n"
-                                       "eval last=\\${$#}\n"
-                                       "printf '%%PDF-1.4 partial' > \"$last\"\n"
-                                       "wait\n");
+                                       "echo $$ > '" + d +
+                                           "/pid'\n"
+                                           "sleep 60 &\n"
+                                           "echo $! > '" +
+                                           d +
+                                           "/child'\n"
+                                           "eval last=\\${$#}\n"
+                                           "printf '%%PDF-1.4 partial' > \"$last\"\n"
+                                           "wait\n");
     WriteFile(pdf_, "%PDF-1.4 old\n");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Run(wk, {}, false, 1));
@@ -181,8 +194,8 @@ TEST_F(Runner, TimeOutKillsTheWholeProgram) {
 
 TEST_F(Runner, SuccessIsJudgedByTheFile) {
     // A non-zero exit code with a PDF counts as success; time-out 0 waits without limit.
-    const std::string wk = WriteScript(dir_.path(), "late",
-                                       "sleep 1.2\neval last=\\${$#}\nprintf '%%PDF-1.4 late' > \"$last\"\nexit 1\n");
+    const std::string wk = WriteScript(
+        dir_.path(), "late", "sleep 1.2\neval last=\\${$#}\nprintf '%%PDF-1.4 late' > \"$last\"\nexit 1\n");
     EXPECT_TRUE(Run(wk, {}, false, 0)) << platform::ToNativePath(error_);
     EXPECT_EQ(ReadText(pdf_), "%PDF-1.4 late");
 }
@@ -216,9 +229,9 @@ TEST_F(Runner, SecondRunner) {
     const std::string wk = Recorder(d);
     ASSERT_TRUE(RunHtmlToPdf(W(wk), W(html_), W(pdf_), 10, result, error)) << error;
     EXPECT_EQ(ReadLines(d + "/args"),
-              (std::vector<std::string>{"--quiet", "--disable-local-file-access", "--allow", d, "--disable-javascript",
-                                        "--load-error-handling", "ignore", "--load-media-error-handling", "ignore",
-                                        html_, pdf_ + ".tmp"}));
+              (std::vector<std::string>{"--quiet", "--disable-local-file-access", "--allow", d,
+                                        "--disable-javascript", "--load-error-handling", "ignore",
+                                        "--load-media-error-handling", "ignore", html_, pdf_ + ".tmp"}));
     EXPECT_EQ(ReadText(d + "/cwd"), d + "\n");
     EXPECT_EQ(ReadText(pdf_), "%PDF-1.4 new\n");
 
@@ -229,11 +242,11 @@ TEST_F(Runner, SecondRunner) {
         int exitCode;
         const char* error;
     } cases[] = {
-        {"big PDF, exit 3", "eval last=\\${$#}\n{ printf '%%PDF-'; head -c 600 /dev/zero; } > \"$last\"\nexit 3\n",
-         true, 0, ""},
+        {"big PDF, exit 3",
+         "eval last=\\${$#}\n{ printf '%%PDF-'; head -c 600 /dev/zero; } > \"$last\"\nexit 3\n", true, 0, ""},
         {"small PDF, exit 0", "eval last=\\${$#}\nprintf '%%PDF-1.4' > \"$last\"\n", true, 0, ""},
-        {"small PDF, exit 3", "eval last=\\${$#}\nprintf '%%PDF-1.4' > \"$last\"\necho bad >&2\nexit 3\n", false, 3,
-         "wkhtmltopdf exited with code 3. Stderr: bad\n"},
+        {"small PDF, exit 3", "eval last=\\${$#}\nprintf '%%PDF-1.4' > \"$last\"\necho bad >&2\nexit 3\n",
+         false, 3, "wkhtmltopdf exited with code 3. Stderr: bad\n"},
         {"no PDF, exit 0", "exit 0\n", false, 0, "PDF output was not created."},
         {"no PDF, exit 2, silent", "exit 2\n", false, 2, "wkhtmltopdf exited with code 2."},
     };
@@ -244,9 +257,7 @@ TEST_F(Runner, SecondRunner) {
         EXPECT_EQ(RunHtmlToPdf(W(fake), W(html_), W(pdf_), 10, result, error), c.ok);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(error, c.error);
-        if (!c.ok) {
-            EXPECT_EQ(ReadText(pdf_), "%PDF-1.4 old\n");
-        }
+        if (!c.ok) { EXPECT_EQ(ReadText(pdf_), "%PDF-1.4 old\n"); }
         EXPECT_FALSE(platform::Exists(pdf_ + ".tmp"));
     }
 

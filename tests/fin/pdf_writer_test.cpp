@@ -53,13 +53,20 @@ protected:
         const std::string d = dir_.path();
         // Keeps a copy of its input and notes the input folder's name and mode.
         fake_ = WriteScript(d, "wk",
-                            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + d + "/args'\n"
-                            "eval html=\\${$(($# - 1))}\n"
-                            "eval last=\\${$#}\n"
-                            "cp \"$html\" '" + d + "/copy.html'\n"
-                            "echo \"$html\" > '" + d + "/html-path'\n"
-                            "stat -c %a \"$(dirname \"$html\")\" > '" + d + "/html-mode'\n"
-                            "printf '%%PDF-1.4 fake' > \"$last\"\n");
+                            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + d +
+                                "/args'\n"
+                                "eval html=\\${$(($# - 1))}\n"
+                                "eval last=\\${$#}\n"
+                                "cp \"$html\" '" +
+                                d +
+                                "/copy.html'\n"
+                                "echo \"$html\" > '" +
+                                d +
+                                "/html-path'\n"
+                                "stat -c %a \"$(dirname \"$html\")\" > '" +
+                                d +
+                                "/html-mode'\n"
+                                "printf '%%PDF-1.4 fake' > \"$last\"\n");
     }
     void TearDown() override {
         unsetenv("TMPDIR");
@@ -185,11 +192,32 @@ TEST_F(RealPdf, StatementReadsBack) {
     ASSERT_TRUE(writer->Write(set, conv, W(out_), error_, &count_)) << N(error_);
     EXPECT_EQ(ReadText(out_).rfind("%PDF-", 0), 0u);
     const std::string text = PdfText();
-    for (const char* part : {"January statement", "000123456789", "(Checking)", "Period 01/01/2024 – 01/31/2024",
-                             "USD", "01/03/2024", "01/20/2024", "ACME PAYROLL", "CAFÉ ŁÓDŹ", "CITY RENT OFFICE",
-                             "January salary", "1042", "2,500.00", "(45.99)", "(1,234.56)", "12.50", "Transactions",
-                             "Money in", "2,512.50", "Money out", "(1,280.55)", "Net", "1,231.95", "Ledger balance",
-                             "987,654.00", "Source: /data/january.ofx"})
+    for (const char* part : {"January statement",
+                             "000123456789",
+                             "(Checking)",
+                             "Period 01/01/2024 – 01/31/2024",
+                             "USD",
+                             "01/03/2024",
+                             "01/20/2024",
+                             "ACME PAYROLL",
+                             "CAFÉ ŁÓDŹ",
+                             "CITY RENT OFFICE",
+                             "January salary",
+                             "1042",
+                             "2,500.00",
+                             "(45.99)",
+                             "(1,234.56)",
+                             "12.50",
+                             "Transactions",
+                             "Money in",
+                             "2,512.50",
+                             "Money out",
+                             "(1,280.55)",
+                             "Net",
+                             "1,231.95",
+                             "Ledger balance",
+                             "987,654.00",
+                             "Source: /data/january.ofx"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_TRUE(NoReportFolderLeft(tmp_));
 }

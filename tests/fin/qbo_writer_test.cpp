@@ -48,7 +48,8 @@ TEST(QboWriter, HeaderBytesWithoutMark) {
     platform::TempFolder tmp("qbo");
     const std::wstring path = platform::FromNativePath(tmp.path()) + L"/out.qbo";
     StatementSet set;
-    set.statements = {Bank({Txn({2024, 1, 5}, -12'340'000, L"Caf\u00e9 \u20ac \u0429\u0443\u043a\u0430 \u65e5")})};
+    set.statements = {
+        Bank({Txn({2024, 1, 5}, -12'340'000, L"Caf\u00e9 \u20ac \u0429\u0443\u043a\u0430 \u65e5")})};
     std::wstring error;
     std::uint32_t count = 0;
     ASSERT_TRUE(MakeQboWriter()->Write(set, WithIdentity(), path, error, &count)) << error;
@@ -65,7 +66,10 @@ TEST(QboWriter, HeaderBytesWithoutMark) {
 }
 
 TEST(QboWriter, Cp1252Text) {
-    struct { std::wstring in; std::wstring out; } cases[] = {
+    struct {
+        std::wstring in;
+        std::wstring out;
+    } cases[] = {
         {L"Caf\u00e9", L"Caf\u00e9"},
         {L"\u0100", L"&#256;"},
         {L"\u0429\u0443\u043a\u0430", L"Shchuka"},
@@ -88,7 +92,8 @@ TEST(QboWriter, EscapingHappensOnceBeforeReferences) {
 TEST(QboWriter, FitidsAreMadeStableAndUnique) {
     Transaction noId = Txn({2024, 1, 5}, -5'000'000, L"Coffee");
     Transaction noDate = Txn({}, -1'000'000, L"Mystery");
-    Statement first = Bank({noId, noId, Txn({2024, 1, 6}, 1, L"X", L"DUP"), Txn({2024, 1, 7}, 2, L"Y", L"DUP"), noDate});
+    Statement first =
+        Bank({noId, noId, Txn({2024, 1, 6}, 1, L"X", L"DUP"), Txn({2024, 1, 7}, 2, L"Y", L"DUP"), noDate});
     first.dtEnd = {2024, 1, 31};
     Statement second = Bank({Txn({2024, 2, 1}, 3, L"Z", L"DUP")});
     StatementSet set;
@@ -142,7 +147,8 @@ TEST(QboWriter, TrnuidsLanguageAndCardStatements) {
     EXPECT_LT(doc.find(L"<BANKMSGSRSV1>"), doc.find(L"<CREDITCARDMSGSRSV1>"));
     EXPECT_NE(doc.find(L"<CCACCTFROM>\r\n<ACCTID>4111\r\n</CCACCTFROM>"), std::wstring::npos);
     o.trnUidBase.clear();
-    for (const auto& [language, expected] : {std::pair{L"e-n-g-x", L"ENG"}, {L"12", L"ENG"}, {L"deutsch", L"DEU"}}) {
+    for (const auto& [language, expected] :
+         {std::pair{L"e-n-g-x", L"ENG"}, {L"12", L"ENG"}, {L"deutsch", L"DEU"}}) {
         o.language = language;
         doc = MakeQboWriter()->Render(set, o);
         EXPECT_EQ(Values(doc, L"LANGUAGE"), std::vector<std::wstring>{expected});
@@ -182,11 +188,13 @@ TEST(QboWriter, IdentityFromStatementsAndRefusal) {
     set.statements[0].institution.intuBid = L"555";
     ASSERT_TRUE(MakeQboWriter()->Write(set, ConvertOptions{}, path, error, &count)) << error;
     const std::wstring doc = MakeQboWriter()->Render(set, ConvertOptions{});
-    EXPECT_NE(doc.find(L"<FI>\r\n<ORG>STMTORG\r\n<FID>555\r\n</FI>\r\n<INTU.BID>555\r\n"), std::wstring::npos);
+    EXPECT_NE(doc.find(L"<FI>\r\n<ORG>STMTORG\r\n<FID>555\r\n</FI>\r\n<INTU.BID>555\r\n"),
+              std::wstring::npos);
 }
 
 TEST(QboWriter, BalancesAndPeriodFallBacks) {
-    Statement s = Bank({Txn({2024, 3, 2, 10, 0, 0, true}, 5'000'000, L"a"), Txn({2024, 3, 9}, -2'000'000, L"b")});
+    Statement s =
+        Bank({Txn({2024, 3, 2, 10, 0, 0, true}, 5'000'000, L"a"), Txn({2024, 3, 9}, -2'000'000, L"b")});
     s.availableBalance.amount = Amount::Of(1'000'000);
     StatementSet set;
     set.statements = {s};

@@ -74,33 +74,38 @@ const char* LevelName(fin::NoteLevel level) {
 
 std::string SummarizeSet(const fin::StatementSet& set) {
     std::string out;
-    out += "format " + Narrow(fin::FileFormatName(set.format)) + ", encoding " + Narrow(set.encodingName) + "\n";
+    out +=
+        "format " + Narrow(fin::FileFormatName(set.format)) + ", encoding " + Narrow(set.encodingName) + "\n";
     out += "statements " + std::to_string(set.statements.size()) + ", transactions " +
            std::to_string(set.CountTransactions()) + "\n";
     for (const fin::Statement& st : set.statements) {
         const fin::InstitutionBlock& fi = st.institution;
-        out += "statement acct=" + Narrow(st.acctId) + " bank=" + Narrow(st.bankId) + " type=" +
-               Narrow(st.accountTypeText) + "(" + std::to_string(st.accountType) + ") cur=" + Narrow(st.currency) +
-               " curdef=" + Narrow(st.curDef) + " file=" + BaseName(st.sourcePath) + "\n";
+        out += "statement acct=" + Narrow(st.acctId) + " bank=" + Narrow(st.bankId) +
+               " type=" + Narrow(st.accountTypeText) + "(" + std::to_string(st.accountType) +
+               ") cur=" + Narrow(st.currency) + " curdef=" + Narrow(st.curDef) +
+               " file=" + BaseName(st.sourcePath) + "\n";
         out += "  fi org=" + Narrow(fi.org) + " fid=" + Narrow(fi.fid) + " bid=" + Narrow(fi.intuBid) +
                " user=" + Narrow(fi.intuUserId) + "\n";
         out += "  period " + When(st.dtStart) + " .. " + When(st.dtEnd) + ", as of " + When(st.asOf) + "\n";
-        out += "  ledger " + Money(st.ledgerBalance.amount) + " @ " + When(st.ledgerBalance.asOf) + ", available " +
-               Money(st.availableBalance.amount) + " @ " + When(st.availableBalance.asOf) + "\n";
+        out += "  ledger " + Money(st.ledgerBalance.amount) + " @ " + When(st.ledgerBalance.asOf) +
+               ", available " + Money(st.availableBalance.amount) + " @ " + When(st.availableBalance.asOf) +
+               "\n";
         out += "  total " + Money(st.Total()) + " in " + std::to_string(st.transactions.size()) + "\n";
         for (const fin::Transaction& t : st.transactions) {
-            out += "  #" + std::to_string(t.index) + " L" + std::to_string(t.sourceLine) + " " + When(t.dtPosted) +
-                   " " + Money(t.trnAmt) + " " + Narrow(fin::TxnKindTrnType(t.kind)) + "/" + Narrow(t.typeText) +
-                   " fitid=" + Narrow(t.fitId) + " payee=" + Narrow(t.payee) + " memo=" + Narrow(t.memo);
+            out += "  #" + std::to_string(t.index) + " L" + std::to_string(t.sourceLine) + " " +
+                   When(t.dtPosted) + " " + Money(t.trnAmt) + " " + Narrow(fin::TxnKindTrnType(t.kind)) +
+                   "/" + Narrow(t.typeText) + " fitid=" + Narrow(t.fitId) + " payee=" + Narrow(t.payee) +
+                   " memo=" + Narrow(t.memo);
             if (!t.checkNum.empty()) out += " check=" + Narrow(t.checkNum);
             if (!t.CategoryText().empty()) out += " category=" + Narrow(t.CategoryText());
             if (!t.curSym.empty()) out += " cursym=" + Narrow(t.curSym);
             if (t.isInvestment) {
                 const fin::InvestmentInfo& inv = t.investment;
                 out += " inv=" + Narrow(inv.action) + " sec=" + Narrow(inv.securityId) + "/" +
-                       Narrow(inv.securityIdType) + " name=" + Narrow(inv.securityName) + " units=" +
-                       Money(inv.units) + " price=" + Money(inv.unitPrice) + " comm=" + Money(inv.commission) +
-                       " fees=" + Money(inv.fees) + " itotal=" + Money(inv.total);
+                       Narrow(inv.securityIdType) + " name=" + Narrow(inv.securityName) +
+                       " units=" + Money(inv.units) + " price=" + Money(inv.unitPrice) +
+                       " comm=" + Money(inv.commission) + " fees=" + Money(inv.fees) +
+                       " itotal=" + Money(inv.total);
             }
             out += "\n";
         }

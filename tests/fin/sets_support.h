@@ -14,7 +14,8 @@ fin::DateTime At(int year, int month, int day, int hour, int minute, int second)
 // A present amount of whole cents: Cents(-2500) is -25.00.
 fin::Amount Cents(std::int64_t cents);
 fin::Transaction Txn(const fin::DateTime& posted, const fin::Amount& amount, const std::wstring& payee = L"");
-fin::Split SplitOf(const fin::Amount& amount, const std::wstring& category = L"", const std::wstring& memo = L"");
+fin::Split SplitOf(const fin::Amount& amount, const std::wstring& category = L"",
+                   const std::wstring& memo = L"");
 
 std::string Narrow(const std::wstring& text);
 

@@ -8,8 +8,12 @@ namespace {
 TEST(Text, TrimAndQuotes) {
     EXPECT_EQ(Trim(L"\t\r\n \u00a0\u202f\ufeffx y\ufeff "), L"x y");
     EXPECT_EQ(Trim(L"   "), L"");
-    struct { const wchar_t* in; const wchar_t* out; } quotes[] = {
-        {L"\"", L"\""}, {L"\"\"", L""}, {L" \"a b\" ", L"a b"}, {L"'x'", L"x"}, {L"\"x'", L"\"x'"}, {L"\" a \"", L" a "},
+    struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } quotes[] = {
+        {L"\"", L"\""}, {L"\"\"", L""},     {L" \"a b\" ", L"a b"},
+        {L"'x'", L"x"}, {L"\"x'", L"\"x'"}, {L"\" a \"", L" a "},
     };
     for (const auto& c : quotes) EXPECT_EQ(TrimQuotes(c.in), c.out) << c.in;
 }
@@ -55,7 +59,10 @@ TEST(Text, HtmlEscaping) {
 }
 
 TEST(Text, DecodeEntities) {
-    struct { const wchar_t* in; std::wstring out; } cases[] = {
+    struct {
+        const wchar_t* in;
+        std::wstring out;
+    } cases[] = {
         {L"&AMP;", L"&"},
         {L"&nbsp;", L" "},
         {L"&#65;&#x41;&#X41;", L"AAA"},

@@ -27,8 +27,10 @@ TEST(Validate, NotesPerTransaction) {
     goodSplits.splits = {SplitOf(Cents(-1000)), SplitOf(Cents(-500))};
     fin::Transaction splitsWithoutAmount = Txn(Day(2024, 1, 2), fin::Amount{});
     splitsWithoutAmount.splits = {SplitOf(Cents(-1)), SplitOf(Cents(-2))};
-    fin::Transaction saturated = Txn(Day(2024, 1, 2), fin::Amount::Of(std::numeric_limits<std::int64_t>::max()));
-    saturated.splits = {SplitOf(fin::Amount::Of(std::numeric_limits<std::int64_t>::max())), SplitOf(Cents(1))};
+    fin::Transaction saturated =
+        Txn(Day(2024, 1, 2), fin::Amount::Of(std::numeric_limits<std::int64_t>::max()));
+    saturated.splits = {SplitOf(fin::Amount::Of(std::numeric_limits<std::int64_t>::max())),
+                        SplitOf(Cents(1))};
 
     struct Case {
         const char* name;
@@ -37,29 +39,47 @@ TEST(Validate, NotesPerTransaction) {
         std::vector<Expected> notes;
     } cases[] = {
         {"fine", Txn(Day(2024, 1, 2), Cents(0)), true, {}},
-        {"no date", Txn({}, Cents(100)), false, {{fin::NoteLevel::Error, L"Transaction 1 has no valid date."}}},
-        {"month 13", Txn(Day(2024, 13, 1), Cents(100)), false,
+        {"no date",
+         Txn({}, Cents(100)),
+         false,
          {{fin::NoteLevel::Error, L"Transaction 1 has no valid date."}}},
-        {"no amount", Txn(Day(2024, 1, 2), fin::Amount{}), false,
+        {"month 13",
+         Txn(Day(2024, 13, 1), Cents(100)),
+         false,
+         {{fin::NoteLevel::Error, L"Transaction 1 has no valid date."}}},
+        {"no amount",
+         Txn(Day(2024, 1, 2), fin::Amount{}),
+         false,
          {{fin::NoteLevel::Error, L"Transaction 1 has no amount."}}},
-        {"neither", Txn({}, fin::Amount{}), false,
+        {"neither",
+         Txn({}, fin::Amount{}),
+         false,
          {{fin::NoteLevel::Error, L"Transaction 1 has no valid date."},
           {fin::NoteLevel::Error, L"Transaction 1 has no amount."}}},
         {"investment with units", investmentWithUnits, true, {}},
-        {"investment with nothing", investmentWithNothing, false,
+        {"investment with nothing",
+         investmentWithNothing,
+         false,
          {{fin::NoteLevel::Error, L"Investment record 1 has neither an amount nor a quantity."}}},
-        {"splits off", badSplits, true,
+        {"splits off",
+         badSplits,
+         true,
          {{fin::NoteLevel::Warning,
            L"Split lines of transaction 1 sum to 15.00 but the transaction total is 20.00."}}},
         {"splits add up", goodSplits, true, {}},
-        {"splits without amount", splitsWithoutAmount, false,
+        {"splits without amount",
+         splitsWithoutAmount,
+         false,
          {{fin::NoteLevel::Error, L"Transaction 1 has no amount."},
           {fin::NoteLevel::Warning,
            L"Split lines of transaction 1 sum to -0.03 but the transaction total is 0.00."}}},
         // The split sum saturates instead of wrapping round, and still differs.
-        {"saturated split sum", saturated, true,
-         {{fin::NoteLevel::Warning, L"Split lines of transaction 1 sum to 9223372036854.78 but the transaction "
-                                    L"total is 9223372036854.78."}}},
+        {"saturated split sum",
+         saturated,
+         true,
+         {{fin::NoteLevel::Warning,
+           L"Split lines of transaction 1 sum to 9223372036854.78 but the transaction "
+           L"total is 9223372036854.78."}}},
     };
     for (const Case& c : cases) {
         fin::StatementSet set;

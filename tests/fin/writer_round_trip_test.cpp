@@ -18,8 +18,9 @@ namespace {
 using fin::testing::ParseFixture;
 
 // Bank and card fixtures: each becomes one .qbo that must read back the same.
-const char* const kQboFixtures[] = {"checking_102.ofx", "checking_211.ofx", "card_intu.qfx", "enc_cp1251.ofx",
-                                    "enc_latin1.ofx",   "enc_utf8_bom.ofx", "enc_utf16le_bom.ofx"};
+const char* const kQboFixtures[] = {"checking_102.ofx",   "checking_211.ofx", "card_intu.qfx",
+                                    "enc_cp1251.ofx",     "enc_latin1.ofx",   "enc_utf8_bom.ofx",
+                                    "enc_utf16le_bom.ofx"};
 
 ConvertOptions QboOptions() {
     // Fixtures without a complete bank identity get one from the options.
@@ -53,7 +54,8 @@ TEST_P(WriterRoundTrip, QboReadsBackEqual) {
     const std::wstring path = Out(".qbo");
     std::wstring error;
     std::uint32_t count = 0;
-    ASSERT_TRUE(MakeQboWriter()->Write(original, QboOptions(), path, error, &count)) << platform::WideToUtf8(error);
+    ASSERT_TRUE(MakeQboWriter()->Write(original, QboOptions(), path, error, &count))
+        << platform::WideToUtf8(error);
     EXPECT_EQ(count, original.CountTransactions());
 
     std::string bytes;
@@ -108,10 +110,10 @@ TEST_P(WriterRoundTrip, PythonCsvReadsTheSameCells) {
     platform::ProcessSpec launch;
     launch.program = python;
     launch.args = {"-c",
-                 "import csv,json,sys\n"
-                 "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                 "    for row in csv.reader(f): print(json.dumps(row, ensure_ascii=True))\n",
-                 platform::ToNativePath(path)};
+                   "import csv,json,sys\n"
+                   "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                   "    for row in csv.reader(f): print(json.dumps(row, ensure_ascii=True))\n",
+                   platform::ToNativePath(path)};
     launch.captureOutput = true;
     const platform::ProcessResult r = platform::RunProcess(launch, std::chrono::seconds(60));
     ASSERT_TRUE(r.exited && r.exitCode == 0) << r.output;
@@ -121,7 +123,9 @@ TEST_P(WriterRoundTrip, PythonCsvReadsTheSameCells) {
     for (std::size_t nl; (nl = r.output.find('\n', start)) != std::string::npos; start = nl + 1)
         rows.push_back(r.output.substr(start, nl - start));
     ASSERT_EQ(rows.size(), set.CountTransactions() + 1u);
-    EXPECT_EQ(rows[0], R"(["Account", "Date", "Type", "Check", "Payee", "Memo", "Category", "Amount", "Currency", "FITID"])");
+    EXPECT_EQ(
+        rows[0],
+        R"(["Account", "Date", "Type", "Check", "Payee", "Memo", "Category", "Amount", "Currency", "FITID"])");
     // Each cell, JSON-escaped as Python does with ensure_ascii.
     auto json = [](const std::wstring& cell) {
         std::string out = "\"";
@@ -129,14 +133,18 @@ TEST_P(WriterRoundTrip, PythonCsvReadsTheSameCells) {
             if (u == '"' || u == '\\') {
                 out += '\\';
                 out += static_cast<char>(u);
-            } else if (u == '\n') out += "\\n";
-            else if (u == '\r') out += "\\r";
-            else if (u == '\t') out += "\\t";
+            } else if (u == '\n')
+                out += "\\n";
+            else if (u == '\r')
+                out += "\\r";
+            else if (u == '\t')
+                out += "\\t";
             else if (u < 0x20 || u > 0x7E) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(u));
                 out += buf;
-            } else out += static_cast<char>(u);
+            } else
+                out += static_cast<char>(u);
         }
         return out + "\"";
     };
@@ -145,17 +153,24 @@ TEST_P(WriterRoundTrip, PythonCsvReadsTheSameCells) {
         for (const Transaction& t : s.transactions) {
             std::string expected = "[";
             const std::wstring cells[] = {
-                s.accountName.empty() ? s.acctId : s.accountName, FormatDisplayDate(t.dtPosted, options.dateStyle),
-                t.kind ? TxnKindDisplayName(t.kind) : t.typeText, t.checkNum, t.payee, t.memo, t.CategoryText(),
+                s.accountName.empty() ? s.acctId : s.accountName,
+                FormatDisplayDate(t.dtPosted, options.dateStyle),
+                t.kind ? TxnKindDisplayName(t.kind) : t.typeText,
+                t.checkNum,
+                t.payee,
+                t.memo,
+                t.CategoryText(),
                 t.trnAmt.present ? FormatAmount(t.trnAmt, 2, 2, L'.', false) : L"",
-                t.curSym.empty() ? (s.curDef.empty() ? s.currency : s.curDef) : t.curSym, t.fitId};
+                t.curSym.empty() ? (s.curDef.empty() ? s.currency : s.curDef) : t.curSym,
+                t.fitId};
             for (std::size_t c = 0; c < std::size(cells); ++c)
                 expected += (c ? ", " : "") + json(CsvFormulaGuard(cells[c]));
             EXPECT_EQ(rows[row++], expected + "]");
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, WriterRoundTrip, ::testing::ValuesIn(kQboFixtures), fin::testing::FixtureName());
+INSTANTIATE_TEST_SUITE_P(Fixtures, WriterRoundTrip, ::testing::ValuesIn(kQboFixtures),
+                         fin::testing::FixtureName());
 
 }  // namespace
 }  // namespace fin

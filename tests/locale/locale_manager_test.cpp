@@ -8,12 +8,16 @@
 #include "locale_test_support.h"
 #include "platform/utf.h"
 
+using locale::LanguageList;
+using locale::LocaleManager;
+using locale::LocaleManagerBase;
+
 namespace {
 
-using loc_test::kData;
-using loc_test::Wide;
-using loc_test::WriteBytes;
-using loc_test::WriteUtf8Lan;
+using locale_test::kData;
+using locale_test::Wide;
+using locale_test::WriteBytes;
+using locale_test::WriteUtf8Lan;
 
 // A program folder with copies of the fixture language files: de.lan (UTF-8),
 // ru.LAN (UTF-16LE, capitals), noname.lan (no APP_LANGUAGE), ".lan", readme.txt.
@@ -22,7 +26,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.ok());
         for (const char* name : {"de.lan", "ru.LAN", "noname.lan", ".lan", "readme.txt"})
-            WriteBytes(dir.path() + "/" + name, loc_test::ReadBytes(kData + "/program/" + name));
+            WriteBytes(dir.path() + "/" + name, locale_test::ReadBytes(kData + "/program/" + name));
     }
     platform::TempFolder dir{"locale"};
 };
@@ -72,11 +76,11 @@ TEST(LocaleManagerScan, EmptyFolderListsEnglishOnly) {
 TEST_F(ProgramFolder, LookupFallsBackToEnglishThenToTheKey) {
     LocaleManager table(Wide(dir));
     table.SetLanguage(L"de");
-    EXPECT_EQ(table.GetText(L"IDC_START"), L"Starten");                        // chosen language
-    EXPECT_EQ(table.GetText(L"IDC_OPTIONS"), L"Options");                      // English fallback
-    EXPECT_EQ(table.GetText(L"REPORTBUG_TITLE"), L"REPORTBUG_TITLE");          // key fallback
-    EXPECT_EQ(table.GetText(L"idc_start"), L"idc_start");                      // keys are case-sensitive
-    table.SetLanguage(L"xx");                                                  // no such file
+    EXPECT_EQ(table.GetText(L"IDC_START"), L"Starten");                // chosen language
+    EXPECT_EQ(table.GetText(L"IDC_OPTIONS"), L"Options");              // English fallback
+    EXPECT_EQ(table.GetText(L"REPORTBUG_TITLE"), L"REPORTBUG_TITLE");  // key fallback
+    EXPECT_EQ(table.GetText(L"idc_start"), L"idc_start");              // keys are case-sensitive
+    table.SetLanguage(L"xx");                                          // no such file
     EXPECT_EQ(table.GetText(L"IDC_START"), L"Start");
 }
 
@@ -119,15 +123,16 @@ TEST_F(ProgramFolder, SelectByIndexInCodeOrder) {
 TEST(LocaleManagerLookup, TranslationsWithOtherPlaceholdersAreNotUsed) {
     platform::TempFolder dir("locale");
     WriteUtf8Lan(dir.path() + "/en.lan",
-                 "K4M_EXPORT_DONE=%d Buchungen nach:\\r\\n%s\n"     // same arguments: used
-                 "K4M_SKIPPED=%s Dateien\n"                        // %s for %d: English
-                 "SCREEN_SIZE=[Bildschirm] %d\n"                   // one argument missing
-                 "IMAGES=Bilder: %d %s\n"                          // one too many
-                 "APP_NAME=100%% Ledvane\n"                         // "%%" is no placeholder
-                 "REPORTBUG_FAILED=Fehler (%s): %s\n");           // no built-in text to compare with
+                 "K4M_EXPORT_DONE=%d Buchungen nach:\\r\\n%s\n"  // same arguments: used
+                 "K4M_SKIPPED=%s Dateien\n"                      // %s for %d: English
+                 "SCREEN_SIZE=[Bildschirm] %d\n"                 // one argument missing
+                 "IMAGES=Bilder: %d %s\n"                        // one too many
+                 "APP_NAME=100%% Ledvane\n"                      // "%%" is no placeholder
+                 "REPORTBUG_FAILED=Fehler (%s): %s\n");          // no built-in text to compare with
     LocaleManager table(Wide(dir));
     EXPECT_EQ(table.GetText(L"K4M_EXPORT_DONE"), L"%d Buchungen nach:\r\n%s");
-    EXPECT_EQ(table.GetText(L"K4M_SKIPPED"), L"%d file(s) were skipped: no transactions could be read from them.");
+    EXPECT_EQ(table.GetText(L"K4M_SKIPPED"),
+              L"%d file(s) were skipped: no transactions could be read from them.");
     EXPECT_EQ(table.GetText(L"SCREEN_SIZE"), L"[Screen Size] - %dx%d");
     EXPECT_EQ(table.GetText(L"IMAGES"), L"Images count: %d");
     EXPECT_EQ(table.GetText(L"APP_NAME"), L"100%% Ledvane");
@@ -176,8 +181,10 @@ TEST(BuiltInTexts, ProductTableBeforeBaseTableBeforeKey) {
         {L"IDC_RADIO12", L"Non Interlanced (Default)", L"IDC_RADIO12"},
         {L"IDC_STATIC_RENAME", L"Rename FIles", L"IDC_STATIC_RENAME"},
         {L"IDC_STATIC_CHANGES", L"(Changers will be applied to all images)", L"IDC_STATIC_CHANGES"},
-        {L"K4M_OVERWRITE_MANY_ASK", L"%d file(s) in\r\n%s\r\nwill be overwritten.\r\nContinue?", L"K4M_OVERWRITE_MANY_ASK"},
-        {L"K4M_FILE_TEMPLATE", L"Quicken Web Connect statements (*.qfx;*.ofx)|*.qfx;*.ofx|All Files (*.*)|*.*|",
+        {L"K4M_OVERWRITE_MANY_ASK", L"%d file(s) in\r\n%s\r\nwill be overwritten.\r\nContinue?",
+         L"K4M_OVERWRITE_MANY_ASK"},
+        {L"K4M_FILE_TEMPLATE",
+         L"Quicken Web Connect statements (*.qfx;*.ofx)|*.qfx;*.ofx|All Files (*.*)|*.*|",
          L"K4M_FILE_TEMPLATE"},
         {L"UPDATE_INFO", L"A new version (%s) of the program is now available. Would you like to update?",
          L"A new version (%s) of the program is now available. Would you like to update?"},
@@ -203,7 +210,8 @@ TEST(SiteAddresses, LocalisedForLanguagesWithASite) {
         const wchar_t* getLocalized;
     } cases[] = {
         {com, L"Deutsch", L"https://www.kestovan.de/support.html", L"https://www.kestovan.de/support.html"},
-        {com, L"Español", L"https://www.kestovan.com/es/support.html", L"https://www.kestovan.com/es/support.html"},
+        {com, L"Español", L"https://www.kestovan.com/es/support.html",
+         L"https://www.kestovan.com/es/support.html"},
         {com, L"Polski", com.c_str(), com.c_str()},
         {com, L"English", com.c_str(), com.c_str()},
         {L"https://example.com/support.html", L"Deutsch", L"https://example.com/support.html",

@@ -7,7 +7,7 @@
 
 #include "platform/path.h"
 
-namespace loc_test {
+namespace locale_test {
 
 inline const std::string kData = std::string(OSTRILLA_TEST_DATA) + "/locale";
 
@@ -22,8 +22,12 @@ inline std::string ReadBytes(const std::string& path) {
 }
 
 // UTF-8 with its byte-order mark.
-inline void WriteUtf8Lan(const std::string& path, std::string_view text) { WriteBytes(path, "\xEF\xBB\xBF" + std::string(text)); }
+inline void WriteUtf8Lan(const std::string& path, std::string_view text) {
+    WriteBytes(path, "\xEF\xBB\xBF" + std::string(text));
+}
 
-inline std::wstring Wide(const platform::TempFolder& folder) { return platform::FromNativePath(folder.path()); }
+inline std::wstring Wide(const platform::TempFolder& folder) {
+    return platform::FromNativePath(folder.path());
+}
 
-}  // namespace loc_test
+}  // namespace locale_test

@@ -8,6 +8,8 @@
 #include "locale_test_support.h"
 #include "platform/utf.h"
 
+using locale::LocaleManager;
+
 namespace {
 
 constexpr int kThreads = 8;
@@ -32,13 +34,13 @@ TEST(LocaleThreads, FirstUseFromSeveralThreadsMakesOneInstance) {
 }
 
 TEST(LocaleThreads, LookupsFromSeveralThreadsAtOnce) {
-    LocaleManager table(platform::Utf8ToWide(loc_test::kData + "/program"));
+    LocaleManager table(platform::Utf8ToWide(locale_test::kData + "/program"));
     table.SetLanguage(L"de");
     const struct {
         const wchar_t* key;
         const wchar_t* text;
     } cases[] = {
-        {L"IDC_START", L"Starten"}, {L"SKIP", L"\u00dcberspringen"}, {L"IDCANCEL", L"Cancel"},
+        {L"IDC_START", L"Starten"},          {L"SKIP", L"\u00dcberspringen"},  {L"IDCANCEL", L"Cancel"},
         {L"NOUPDATES", L"No Updates Found"}, {L"NO_SUCH_KEY", L"NO_SUCH_KEY"},
     };
     std::atomic<int> wrong{0};
@@ -55,7 +57,7 @@ TEST(LocaleThreads, LookupsFromSeveralThreadsAtOnce) {
 }
 
 TEST(LocaleThreads, LookupsWhileTheInterfaceThreadSwitchesLanguages) {
-    LocaleManager table(platform::Utf8ToWide(loc_test::kData + "/program"));
+    LocaleManager table(platform::Utf8ToWide(locale_test::kData + "/program"));
     std::atomic<bool> stop{false};
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
@@ -64,10 +66,12 @@ TEST(LocaleThreads, LookupsWhileTheInterfaceThreadSwitchesLanguages) {
             while (!stop.load()) {
                 const std::wstring t = table.GetText(L"IDC_START");
                 // Selecting by name visits every language on its way, noname's "Go" too.
-                if (t != L"Start" && t != L"Starten" && t != L"Go" && t != L"\u0421\u0442\u0430\u0440\u0442") ++wrong;
+                if (t != L"Start" && t != L"Starten" && t != L"Go" && t != L"\u0421\u0442\u0430\u0440\u0442")
+                    ++wrong;
             }
         });
-    for (int n = 0; n < 200; ++n) table.SelectLanguageByName(n % 2 ? L"Deutsch" : L"\u0420\u0443\u0441\u0441\u043a\u0438\u0439");
+    for (int n = 0; n < 200; ++n)
+        table.SelectLanguageByName(n % 2 ? L"Deutsch" : L"\u0420\u0443\u0441\u0441\u043a\u0438\u0439");
     stop = true;
     for (auto& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);

@@ -2,7 +2,7 @@
 
 #include "locale/placeholders.h"
 
-namespace loc {
+namespace locale {
 namespace {
 
 TEST(Placeholders, ListsConversionsInOrder) {
@@ -21,7 +21,8 @@ TEST(Placeholders, ListsConversionsInOrder) {
         {L"bad %y", {L"?"}},
         {L"100% sure", {L"s"}},  // "% s" is a conversion to printf as well
     };
-    for (const auto& c : cases) EXPECT_EQ(Placeholders(c.text), c.expected) << testing::PrintToString(std::wstring(c.text));
+    for (const auto& c : cases)
+        EXPECT_EQ(Placeholders(c.text), c.expected) << testing::PrintToString(std::wstring(c.text));
 }
 
 TEST(Placeholders, SameArgumentsInTheSameOrder) {
@@ -38,7 +39,8 @@ TEST(Placeholders, SameArgumentsInTheSameOrder) {
         {L"plain", L"auch 100%% einfach", true},
         {L"plain", L"%n", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(SamePlaceholders(c.a, c.b), c.same) << testing::PrintToString(std::wstring(c.b));
+    for (const auto& c : cases)
+        EXPECT_EQ(SamePlaceholders(c.a, c.b), c.same) << testing::PrintToString(std::wstring(c.b));
 }
 
 TEST(FormatText, FillsPlaceholdersWithoutPrintf) {
@@ -51,4 +53,4 @@ TEST(FormatText, FillsPlaceholdersWithoutPrintf) {
 }
 
 }  // namespace
-}  // namespace loc
+}  // namespace locale

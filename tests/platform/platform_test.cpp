@@ -33,7 +33,9 @@ TEST(Utf, RoundTripsAndReplacesInvalidValues) {
     EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
     EXPECT_EQ(Utf16ToWide(WideToUtf16(text)), text);
     EXPECT_EQ(WideToUtf16(L"\U0001F600"), u"\xD83D\xDE00");
-    EXPECT_EQ(Utf16ToWide(u"a\xD800" "b"), L"a\uFFFDb");  // lone surrogate
+    EXPECT_EQ(Utf16ToWide(u"a\xD800"
+                          "b"),
+              L"a\uFFFDb");  // lone surrogate
     EXPECT_EQ(WideToUtf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
     EXPECT_EQ(WideToUtf8(std::wstring(1, wchar_t(0x110000))), "\xEF\xBF\xBD");
     EXPECT_EQ(Utf8ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");  // overlong

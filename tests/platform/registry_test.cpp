@@ -70,7 +70,8 @@ TEST_F(Store, KeyFileFollowsTheConfigFolder) {
     EXPECT_EQ(CurrentUserKeyFile(L"Software\\kestovan\\Ledvane"), home.path() + "/.config/kestovan/Ledvane");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(CurrentUserKeyFile(L"Software\\a"), home.path() + "/.config/a");
-    for (const wchar_t* bad : {L"Software\\..\\x", L"Software\\a\\\\b", L"Software", L"Software\\a/b", L"Software\\."})
+    for (const wchar_t* bad :
+         {L"Software\\..\\x", L"Software\\a\\\\b", L"Software", L"Software\\a/b", L"Software\\."})
         EXPECT_EQ(CurrentUserKeyFile(bad), "") << testing::PrintToString(std::wstring(bad));
 }
 
@@ -134,7 +135,7 @@ TEST_F(Store, ReadsIgnoreTheTypeAndNamesIgnoreCase) {
     key.SetString(L"Locale", L"\x01");
     key.SetDword(L"disableUpdates", 1);
     ASSERT_TRUE(key.Flush());
-    EXPECT_EQ(QueryDword(key, L"LOCALE"), 1u);                 // a 4-byte text read as a number
+    EXPECT_EQ(QueryDword(key, L"LOCALE"), 1u);                // a 4-byte text read as a number
     EXPECT_EQ(QueryString(key, L"disableupdates"), L"\x01");  // a number read as text
     key.SetString(L"LOCALE", L"x");
     ASSERT_TRUE(key.Flush());
@@ -161,15 +162,12 @@ TEST_F(Store, TooLargeValueLeavesTheTargetAsItWas) {
 
 TEST_F(Store, CorruptFileIsKeptAsideAndReadAsEmpty) {
     const char* corrupt[] = {
-        "Locale\tstring\n",              // no value field
-        "Locale\tqword\t1\n",            // unknown type
-        "n\tdword\t4294967296\n",        // above 32 bits
+        "Locale\tstring\n",        // no value field
+        "Locale\tqword\t1\n",      // unknown type
+        "n\tdword\t4294967296\n",  // above 32 bits
         "n\tdword\t-1\n",
-        "n\tbinary\tabc\n",              // odd hex
-        "n\tbinary\tzz\n",
-        "n\tstring\tbad \\q escape\n",
-        "n\tstring\tcut \\u12\n",
-        "just some text\n",
+        "n\tbinary\tabc\n",  // odd hex
+        "n\tbinary\tzz\n",        "n\tstring\tbad \\q escape\n", "n\tstring\tcut \\u12\n", "just some text\n",
     };
     for (const char* text : corrupt) {
         RegistryKey create;
@@ -271,7 +269,8 @@ TEST_F(Store, TwoProcessesAndTwoThreadsLoseNothing) {
     RegistryKey key;
     ASSERT_EQ(key.Open(file), RegistryKey::Status::Ok);
     for (const wchar_t* who : {L"process", L"window", L"worker"})
-        EXPECT_EQ(QueryDword(key, who), static_cast<std::uint32_t>(kSaves - 1)) << testing::PrintToString(std::wstring(who));
+        EXPECT_EQ(QueryDword(key, who), static_cast<std::uint32_t>(kSaves - 1))
+            << testing::PrintToString(std::wstring(who));
     EXPECT_FALSE(Exists(file + ".bad"));
     EXPECT_FALSE(Exists(file + ".tmp"));
 }

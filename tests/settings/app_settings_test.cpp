@@ -8,6 +8,8 @@
 #include "platform/registry.h"
 #include "settings/app_settings.h"
 
+using settings::AppSettings;
+
 namespace {
 
 using platform::RegistryKey;
@@ -86,9 +88,9 @@ TEST_F(Settings, FirstStartGuessesTheLanguageFromTheLocale) {
     } cases[] = {
         {"", "", "ja_JP.UTF-8", L"\u65e5\u672c\u8a9e"},
         {"hi_JP.UTF-8", "", "", L"\u65e5\u672c\u8a9e"},  // by country
-        {"", "", "ko_KR.UTF-8", L"English"},            // nothing matches
+        {"", "", "ko_KR.UTF-8", L"English"},             // nothing matches
         {"", "", "en_DE.UTF-8", L"English"},
-        {"", "fr_FR.UTF-8", "ru_RU.UTF-8", L"Fran\u00e7ais"},  // LC_MESSAGES before LANG
+        {"", "fr_FR.UTF-8", "ru_RU.UTF-8", L"Fran\u00e7ais"},       // LC_MESSAGES before LANG
         {"de_AT.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8", L"Deutsch"},  // LC_ALL first
         {"", "", "C.UTF-8", L"English"},
     };
@@ -120,7 +122,8 @@ TEST_F(Settings, SwitchesAreTrueOnlyForExactlyOne) {
         s.Load();
         EXPECT_EQ(s.disableUpdates, stored == 1) << stored;
         ASSERT_TRUE(s.Save());
-        EXPECT_EQ(Stored(L"disableUpdates"), (std::vector<std::uint8_t>{stored == 1 ? std::uint8_t(1) : std::uint8_t(0), 0, 0, 0}));
+        EXPECT_EQ(Stored(L"disableUpdates"),
+                  (std::vector<std::uint8_t>{stored == 1 ? std::uint8_t(1) : std::uint8_t(0), 0, 0, 0}));
         EXPECT_EQ(Stored(L"onceMajorUpdate"), Stored(L"disableUpdates"));
     }
 }
@@ -131,7 +134,8 @@ TEST_F(Settings, ValuesRoundTripAcrossRuns) {
         s.Load();
         s.Locale = L"\u0420\u0443\u0441\u0441\u043a\u0438\u0439";
         s.lastUpdate = 1767225600;
-        for (std::size_t i = 0; i < s.blockedPromos.size(); ++i) s.blockedPromos[i] = static_cast<std::int32_t>(i) - 250;
+        for (std::size_t i = 0; i < s.blockedPromos.size(); ++i)
+            s.blockedPromos[i] = static_cast<std::int32_t>(i) - 250;
         s.darkTheme = 1;
         s.darkToobar = 0;
         s.colorTheme = 1;
@@ -143,7 +147,8 @@ TEST_F(Settings, ValuesRoundTripAcrossRuns) {
     s.Load();
     EXPECT_EQ(s.Locale, L"\u0420\u0443\u0441\u0441\u043a\u0438\u0439");
     EXPECT_EQ(s.lastUpdate, 1767225600);
-    for (std::size_t i = 0; i < s.blockedPromos.size(); ++i) ASSERT_EQ(s.blockedPromos[i], static_cast<std::int32_t>(i) - 250);
+    for (std::size_t i = 0; i < s.blockedPromos.size(); ++i)
+        ASSERT_EQ(s.blockedPromos[i], static_cast<std::int32_t>(i) - 250);
     EXPECT_EQ(s.darkTheme, 1);
     EXPECT_EQ(s.darkToobar, 0);
     EXPECT_EQ(s.colorTheme, 1);
@@ -178,7 +183,7 @@ TEST_F(Settings, ValuesThatDoNotFitLeaveTheFieldAsItWas) {
 
 TEST_F(Settings, ValuesStoredWithOtherTypesAreReadAsBytes) {
     Store([](RegistryKey& key) {
-        key.SetDword(L"darkTheme", 1);        // a number where a 4-byte text is written
+        key.SetDword(L"darkTheme", 1);         // a number where a 4-byte text is written
         key.SetString(L"disableAI", L"\x01");  // and the other way round
         const std::uint8_t bytes[] = {'H', 0, 'i', 0};
         key.SetBinary(L"Locale", bytes, sizeof bytes);  // text without a terminator

@@ -38,7 +38,6 @@ struct Derived : Base {
     void Run() override { std::puts("derived"); }
 };
 
-
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     std::printf("%d\n", static_cast<int>(getpid()));

@@ -20,7 +20,8 @@ TEST_F(CrashDumpsTest, ListsDumpsNewestFirstAndDeletesOnlyDumpFiles) {
     const struct {
         const char* name;
         std::time_t written;
-    } dumps[] = {{"crash-20240101-000000.dmp", now - 100}, {"crash-20230101-000000.dmp", now - 10},
+    } dumps[] = {{"crash-20240101-000000.dmp", now - 100},
+                 {"crash-20230101-000000.dmp", now - 10},
                  {"crash-20250101-000000.dmp", now - 1000}};
     for (const auto& d : dumps) {
         Spit(log_ + "/" + d.name, "MDMP");
@@ -30,9 +31,10 @@ TEST_F(CrashDumpsTest, ListsDumpsNewestFirstAndDeletesOnlyDumpFiles) {
     Spit(log_ + "/crash-notes.txt", "");
     mkdir((log_ + "/crash-folder.dmp").c_str(), 0700);
 
-    const std::vector<std::wstring> expected = {platform::FromNativePath(log_ + "/crash-20230101-000000.dmp"),
-                                                platform::FromNativePath(log_ + "/crash-20240101-000000.dmp"),
-                                                platform::FromNativePath(log_ + "/crash-20250101-000000.dmp")};
+    const std::vector<std::wstring> expected = {
+        platform::FromNativePath(log_ + "/crash-20230101-000000.dmp"),
+        platform::FromNativePath(log_ + "/crash-20240101-000000.dmp"),
+        platform::FromNativePath(log_ + "/crash-20250101-000000.dmp")};
     EXPECT_EQ(ListCrashDumps(), expected);
     EXPECT_EQ(GetNewestCrashDump(), expected[0]);
     EXPECT_TRUE(HasCrashDumps());

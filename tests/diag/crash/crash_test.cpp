@@ -34,9 +34,10 @@ protected:
         launch.args = {mode, folder};
         launch.captureOutput = true;
         // Sanitizer builds: let the child's own handlers see the signals.
-        launch.extraEnv = {"HOME=" + home_, "XDG_DATA_HOME=" + data_, kZone,
-                         "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
-                         "allow_user_segv_handler=1:detect_leaks=0"};
+        launch.extraEnv = {
+            "HOME=" + home_, "XDG_DATA_HOME=" + data_, kZone,
+            "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
+            "allow_user_segv_handler=1:detect_leaks=0"};
         ChildRun run;
         run.before = std::time(nullptr);
         run.result = platform::RunProcess(launch, std::chrono::seconds(30));
@@ -77,8 +78,10 @@ TEST_F(CrashTest, EachFatalFailureLeavesALogLineAndADumpAndExitsWithCode3) {
         int signal;        // the exception stream's code; 0: no exception stream
         const char* ripModule;
     } cases[] = {
-        {"segv", R"(code=0x0000000B at=diag_crash_child\+0x[0-9a-f]+ dump=yes)", SIGSEGV, "/diag_crash_child"},
-        {"thread-segv", R"(code=0x0000000B at=diag_crash_child\+0x[0-9a-f]+ dump=yes)", SIGSEGV, "/diag_crash_child"},
+        {"segv", R"(code=0x0000000B at=diag_crash_child\+0x[0-9a-f]+ dump=yes)", SIGSEGV,
+         "/diag_crash_child"},
+        {"thread-segv", R"(code=0x0000000B at=diag_crash_child\+0x[0-9a-f]+ dump=yes)", SIGSEGV,
+         "/diag_crash_child"},
         {"fpe", R"(code=0x00000008 at=diag_crash_child\+0x[0-9a-f]+ dump=yes)", SIGFPE, "/diag_crash_child"},
         {"bus", R"(code=0x00000007 at=libc\.so\.6\+0x[0-9a-f]+ dump=yes)", SIGBUS, "/libc.so.6"},
         {"abort", "kind=abort", 0, nullptr},
@@ -98,8 +101,9 @@ TEST_F(CrashTest, EachFatalFailureLeavesALogLineAndADumpAndExitsWithCode3) {
 
         const std::string log = Slurp(folder + "/kestovan.log");
         std::smatch m;
-        const std::regex shape(R"((\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d) \| diag_crash_child 1\.0 \| crash \| )" +
-                               c.line + "\n");
+        const std::regex shape(
+            R"((\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d) \| diag_crash_child 1\.0 \| crash \| )" + c.line +
+            "\n");
         ASSERT_TRUE(std::regex_match(log, m, shape)) << log;
         EXPECT_TRUE(WithinRun(m, run)) << log;
         EXPECT_EQ(Mode(folder + "/kestovan.log"), 0600u);
@@ -135,7 +139,8 @@ TEST_F(CrashTest, EachFatalFailureLeavesALogLineAndADumpAndExitsWithCode3) {
         bool hasChild = false;
         for (const auto& module : dump.modules) {
             EXPECT_EQ(module.name.front(), '/') << module.name;
-            if (module.name.size() > 17 && module.name.substr(module.name.size() - 17) == "/diag_crash_child") hasChild = true;
+            if (module.name.size() > 17 && module.name.substr(module.name.size() - 17) == "/diag_crash_child")
+                hasChild = true;
         }
         EXPECT_TRUE(hasChild);
 
@@ -168,10 +173,13 @@ TEST_F(CrashTest, TheCrashLineDoesNotWaitForWritersAndDoesNotBreakTheirLines) {
     const std::regex busy(stamp + R"(busy \| thread=\d line=\d+)");
     const std::regex crash(stamp + R"(crash \| code=0x0000000B at=diag_crash_child\+0x[0-9a-f]+ dump=yes)");
     std::size_t crashes = 0, lines = 0;
-    for (std::size_t start = 0, nl; (nl = log.find('\n', start)) != std::string::npos; start = nl + 1, ++lines) {
+    for (std::size_t start = 0, nl; (nl = log.find('\n', start)) != std::string::npos;
+         start = nl + 1, ++lines) {
         const std::string line = log.substr(start, nl - start);
-        if (std::regex_match(line, crash)) ++crashes;
-        else EXPECT_TRUE(std::regex_match(line, busy)) << line;
+        if (std::regex_match(line, crash))
+            ++crashes;
+        else
+            EXPECT_TRUE(std::regex_match(line, busy)) << line;
     }
     EXPECT_EQ(crashes, 1u);
     EXPECT_GT(lines, 1u);
@@ -187,8 +195,8 @@ TEST_F(CrashTest, WithoutALogFolderNothingIsWrittenButTheExitCodeStays) {
 
 TEST_F(CrashTest, WriteDumpNowWritesADumpOfTheCallingThread) {
     const std::wstring planned = BuildCrashDumpPath();
-    EXPECT_TRUE(std::regex_match(platform::ToNativePath(planned),
-                                 std::regex(log_ + R"(/crash-\d{8}-\d{6}\.dmp)")));
+    EXPECT_TRUE(
+        std::regex_match(platform::ToNativePath(planned), std::regex(log_ + R"(/crash-\d{8}-\d{6}\.dmp)")));
     const std::wstring path = WriteDumpNow();
     ASSERT_FALSE(path.empty());
     test::Minidump dump;

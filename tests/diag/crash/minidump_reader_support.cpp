@@ -25,7 +25,8 @@ public:
         const std::uint32_t length = U32(rva);
         if (length % 2 != 0 || !Has(rva + 4ull, length + 2ull) || U16(rva + 4ull + length) != 0) return false;
         std::u16string units;
-        for (std::uint32_t i = 0; i < length; i += 2) units.push_back(static_cast<char16_t>(U16(rva + 4ull + i)));
+        for (std::uint32_t i = 0; i < length; i += 2)
+            units.push_back(static_cast<char16_t>(U16(rva + 4ull + i)));
         out = platform::WideToUtf8(platform::Utf16ToWide(units));
         return true;
     }
@@ -55,7 +56,9 @@ bool Minidump::Parse(const std::string& data, std::string& error) {
         if (!b.Has(rva, size)) return fail("stream " + std::to_string(type) + " outside the file");
         if (!streams.emplace(type, std::make_pair(size, rva)).second) return fail("stream twice");
     }
-    auto stream = [this](std::uint32_t type) { return streams.count(type) ? streams.at(type) : std::make_pair(0u, 0u); };
+    auto stream = [this](std::uint32_t type) {
+        return streams.count(type) ? streams.at(type) : std::make_pair(0u, 0u);
+    };
 
     const auto [systemSize, system] = stream(7);
     if (systemSize < 56) return fail("no system information");
