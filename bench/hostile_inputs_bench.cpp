@@ -1,5 +1,5 @@
 // Inputs that cost more than their size: tag names that collide under an
-// unkeyed FNV-1a hash, one merge of 40,000 statements, and a file of bare
+// unkeyed FNV-1a hash (tests/fin/colliding_names.h), one merge of 40,000 statements, and a file of bare
 // "<STMTTRN>" tags, with the time of each and the peak memory of the last.
 //
 //   hostile_inputs_bench [--names=N] [--bare-mib=M]
@@ -24,6 +24,7 @@
 #include "fin/reader.h"
 #include "fin/validate.h"
 #include "platform/utf.h"
+#include "tests/fin/colliding_names.h"
 
 namespace {
 
@@ -35,43 +36,11 @@ bool Parse(const std::string& bytes, fin::StatementSet& set, std::wstring& error
     return fin::MakeSgmlOfxParser()->Parse(bytes, L"/tmp/hostile.ofx", fin::ParseOptions{}, set, error);
 }
 
-// FNV-1a over 32-bit units, as an unkeyed tag table would hash upper-cased
-// names; the final mixing of such a table is a bijection, so equal FNV values
-// collide whatever it is.
-constexpr std::uint32_t kFnvPrime = 16777619u;
-
-std::uint32_t Fnv(std::uint32_t h, char32_t c) { return (h ^ std::uint32_t(c)) * kFnvPrime; }
-
-std::uint32_t Inverse(std::uint32_t a) {  // of an odd number, modulo 2^32
-    std::uint32_t x = a;
-    for (int i = 0; i < 5; ++i) x *= 2 - a * x;
-    return x;
-}
-
-// "A" and two CJK letters, then one last character chosen so that every name
-// has the same hash; prefixes whose last character would not be a scalar
-// value outside ASCII are passed over.
-std::vector<std::u32string> CollidingNames(std::size_t count) {
-    const std::uint32_t target = 0x5EED1234u;
-    const std::uint32_t before = target * Inverse(kFnvPrime);
-    std::vector<std::u32string> names;
-    const std::uint32_t h0 = Fnv(2166136261u, U'A');
-    for (char32_t a = 0x4E00; a < 0x9FFF && names.size() < count; ++a) {
-        const std::uint32_t h1 = Fnv(h0, a);
-        for (char32_t b = 0x4E00; b < 0x9FFF && names.size() < count; ++b) {
-            const char32_t last = Fnv(h1, b) ^ before;
-            if (last < 0x80 || last > 0x10FFFF || (last >= 0xD800 && last <= 0xDFFF)) continue;
-            names.push_back(std::u32string{U'A', a, b, last});
-        }
-    }
-    return names;
-}
-
 std::string CollisionFile(std::size_t names) {
     std::string out = "\xEF\xBB\xBF<OFX>";
-    for (const std::u32string& name : CollidingNames(names)) {
+    for (const std::wstring& name : fin::testing::CollidingTagNames(names)) {
         out += '<';
-        out += platform::WideToUtf8(std::wstring(name.begin(), name.end()));
+        out += platform::WideToUtf8(name);
         out += "/>";
     }
     return out + "</OFX>";

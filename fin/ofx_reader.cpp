@@ -27,6 +27,7 @@ public:
 
 private:
     static void AddRepairNotes(ofx::ReadContext& context, const ofx::TreeRepairs& repairs);
+    static void AddUnlistedTagNote(ofx::ReadContext& context, const ofx::Tree& tree);
     static void ReadStatements(ofx::ReadContext& context, const ofx::Tree& tree,
                                const InstitutionBlock& bank);
     static void SetFormatCode(ofx::ReadContext& context, const std::wstring& path,
@@ -62,6 +63,7 @@ bool SgmlOfxParser::Parse(std::string_view bytes, const std::wstring& path, cons
     ofx::BuildTree(text, tree, repairs);
     std::wstring().swap(text);  // the tree holds every text it needs
     AddRepairNotes(context, repairs);
+    AddUnlistedTagNote(context, tree);
 
     InstitutionBlock bank;
     ofx::ReadSignon(tree, bank);
@@ -91,6 +93,20 @@ void SgmlOfxParser::AddRepairNotes(ofx::ReadContext& context, const ofx::TreeRep
         ofx::AddNote(context, NoteLevel::Warning,
                      L"tag nesting deeper than " + Int64ToText(ofx::kMaxDepth) + L" levels was ignored",
                      line);
+}
+
+void SgmlOfxParser::AddUnlistedTagNote(ofx::ReadContext& context, const ofx::Tree& tree) {
+    const std::int32_t unlisted = tree.tags.Unlisted();
+    if (unlisted < 0) return;
+    std::int64_t count = 0;
+    std::int32_t line = 0;
+    for (const ofx::Node& node : tree.nodes)
+        if (node.tag == unlisted && count++ == 0) line = node.line;
+    ofx::AddNote(context, NoteLevel::Warning,
+                 L"more than " + Int64ToText(ofx::TagTable::kMaxUnknownNames) +
+                     L" different unknown tag names - " + Int64ToText(count) +
+                     L" element(s) with further names were kept without their names",
+                 line);
 }
 
 void SgmlOfxParser::ReadStatements(ofx::ReadContext& context, const ofx::Tree& tree,
