@@ -7,12 +7,9 @@
 
 #include <string>
 
-#include "app/instance_pipe.h"
-#include "ui/core/dispatcher.h"
+#include "app/ui/window_pipe.h"
 
 namespace app {
-
-class IMainWindow;
 
 class COstrillaApp : public wxApp {
 public:
@@ -26,18 +23,10 @@ public:
     int OnExit() override;
 
 private:
-    void OnMainWindowGone();
-    // On the server thread: hands the path to the window and waits until the
-    // window has dealt with it, or the server stops.
-    void HandOver(const std::wstring& path);
-    void StopServer();
-
     std::wstring commandLine_;
     bool showUsage_;
     std::string runtimeFolder_;
-    IMainWindow* window_ = nullptr;  // user-interface thread only
-    ui::WindowToken windowToken_;
-    PipeServer server_;
+    WindowPipe pipe_;
 };
 
 }  // namespace app
