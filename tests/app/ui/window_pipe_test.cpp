@@ -42,40 +42,47 @@ std::string Folder() {
     return folder;
 }
 
-TEST(WindowPipe, PathsReachTheWindowOnTheUserInterfaceThreadInOrder) {
-    const std::string folder = Folder();
-    auto* window = new RecordingWindow();
-    WindowPipe pipe;
-    ASSERT_TRUE(pipe.Start(folder, window, L"ostrilla"));
-    std::thread sender([&] {
-        std::wstring error;
-        for (const wchar_t* p : {L"/a/one.ofx", L"/a/two.qfx", L"/a/three.ofx"})
-            EXPECT_EQ(SendToRunningInstance(folder, std::wstring(p), kQuick, error), HandOffResult::Sent);
-    });
-    EXPECT_TRUE(ui_test::PumpUntil([&] { return window->paths.size() == 3; }));
-    sender.join();
-    EXPECT_EQ(window->paths, (std::vector<std::wstring>{L"/a/one.ofx", L"/a/two.qfx", L"/a/three.ofx"}));
-    EXPECT_FALSE(window->offUiThread);
-    delete window;
+// A recording window with a running pipe; the test deletes the window.
+class WindowPipeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = Folder();
+        window_ = new RecordingWindow();
+        ASSERT_TRUE(pipe_.Start(folder_, window_, L"ostrilla"));
+    }
+    // Hands the paths over from another thread, as later starts do.
+    void SendFromThread(std::vector<std::wstring> paths) {
+        std::thread sender([this, paths] {
+            std::wstring error;
+            for (const std::wstring& p : paths)
+                EXPECT_EQ(SendToRunningInstance(folder_, p, kQuick, error), HandOffResult::Sent);
+        });
+        sender.join();
+    }
+
+    std::string folder_;
+    RecordingWindow* window_ = nullptr;
+    WindowPipe pipe_;
+};
+
+TEST_F(WindowPipeTest, PathsReachTheWindowOnTheUserInterfaceThreadInOrder) {
+    const std::vector<std::wstring> paths = {L"/a/one.ofx", L"/a/two.qfx", L"/a/three.ofx"};
+    SendFromThread(paths);
+    EXPECT_TRUE(ui_test::PumpUntil([&] { return window_->paths.size() == 3; }));
+    EXPECT_EQ(window_->paths, paths);
+    EXPECT_FALSE(window_->offUiThread);
+    delete window_;
     struct stat st {};
-    EXPECT_NE(stat((folder + "/" + kPipeName).c_str(), &st), 0) << "the server went with the window";
+    EXPECT_NE(stat((folder_ + "/" + kPipeName).c_str(), &st), 0) << "the server went with the window";
 }
 
-TEST(WindowPipe, DestroyingTheWindowStopsAServerThatWaitsForIt) {
-    const std::string folder = Folder();
-    auto* window = new RecordingWindow();
-    WindowPipe pipe;
-    ASSERT_TRUE(pipe.Start(folder, window, L"ostrilla"));
-    std::thread sender([&] {
-        std::wstring error;
-        SendToRunningInstance(folder, std::wstring(L"/a/late.ofx"), kQuick, error);
-    });
-    sender.join();
+TEST_F(WindowPipeTest, DestroyingTheWindowStopsAServerThatWaitsForIt) {
+    SendFromThread({L"/a/late.ofx"});
     // The server now waits for this thread, which does not pump; destroying
     // the window must still stop and join it at once.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto before = std::chrono::steady_clock::now();
-    delete window;
+    delete window_;
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     ui_test::Pump(100);  // the dropped closure must not reach the deleted window
 }
