@@ -50,6 +50,28 @@ std::chrono::milliseconds TimeoutOf(std::int32_t seconds) {
     return std::chrono::milliseconds(seconds > 0 ? std::int64_t(seconds) * 1000 : 0);
 }
 
+// Qt makes a runtime folder (XDG_RUNTIME_DIR, or "runtime-<user>" in the
+// temporary folder) and leaves it behind; the child's goes inside the private
+// folder of its input and is removed with the run. Qt wants it 0700.
+class RuntimeFolder {
+public:
+    explicit RuntimeFolder(const std::string& htmlPath) : path_(FolderOf(htmlPath) + "/xdg-runtime") {
+        if (mkdir(path_.c_str(), 0700) != 0 || chmod(path_.c_str(), 0700) != 0) path_.clear();
+    }
+    ~RuntimeFolder() {
+        if (!path_.empty()) platform::RemoveTree(path_);
+    }
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+    void AddTo(platform::ProcessSpec& launch) const {
+        if (!path_.empty()) launch.extraEnv.push_back("XDG_RUNTIME_DIR=" + path_);
+    }
+
+private:
+    std::string path_;
+};
+
 // The report is self-contained (inline style sheet, no pictures, no script):
 // the program may read nothing but the folder of its input.
 void AppendSandboxArgs(std::vector<std::string>& args, const std::string& htmlPath) {
@@ -168,6 +190,8 @@ bool PdfTableWriter::RunWkhtmltopdf(const std::wstring& programPath, const std::
         a.insert(a.end(), {"--footer-font-size", "7", "--footer-center", "[page] / [topage]"});
     a.insert(a.end(), {html, pending});
     launch.extraEnv.push_back(kHeadlessEnv);
+    const RuntimeFolder runtime(html);
+    runtime.AddTo(launch);
 
     RemovePending(pending);
     const platform::ProcessResult r = platform::RunProcess(launch, TimeoutOf(timeoutSeconds));
@@ -215,6 +239,8 @@ bool RunHtmlToPdf(const std::wstring& programPath, const std::wstring& htmlPath,
     launch.args.insert(launch.args.end(), {"--load-error-handling", "ignore", "--load-media-error-handling",
                                            "ignore", html, pending});
     launch.extraEnv.push_back(kHeadlessEnv);
+    const RuntimeFolder runtime(html);
+    runtime.AddTo(launch);
     launch.workingDir = FolderOf(html);
     launch.captureOutput = true;
 

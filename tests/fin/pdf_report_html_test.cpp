@@ -97,6 +97,7 @@ TEST(ReportCss, NumbersIgnoreTheProcessLocale) {
             break;
         }
     if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << comma;
     EXPECT_EQ(FormatFixed(10, 1), "10.0");
     EXPECT_EQ(FormatFixed(8.5 * 1.55, 2), "13.18");
     EXPECT_EQ(PdfTableWriter(PdfOptions{}).BuildCss(), kDefaultCss);

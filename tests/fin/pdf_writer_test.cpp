@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "fin/html_to_pdf.h"
 #include "fin/pdf_table_writer.h"
@@ -29,15 +30,23 @@ using pdftest::WriteScript;
 std::wstring W(const std::string& s) { return platform::FromNativePath(s); }
 std::string N(const std::wstring& s) { return platform::ToNativePath(s); }
 
-// No report folder ("fin-XXXXXX") is left in the temporary folder. (Qt may
-// make a runtime folder of its own there.)
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Nothing is left in the private temporary folder of the test: neither the
+// report's folder nor a runtime folder of the program's.
 bool NoReportFolderLeft(const std::string& folder) {
-    DIR* d = opendir(folder.c_str());
-    if (!d) return false;
-    int left = 0;
-    while (dirent* e = readdir(d)) left += std::string(e->d_name).rfind("fin", 0) == 0;
-    closedir(d);
-    return left == 0;
+    const std::vector<std::string> left = Entries(folder);
+    for (const std::string& name : left) ADD_FAILURE() << "left in TMPDIR: " << name;
+    return left.empty();
 }
 
 class Writer : public ::testing::Test {
@@ -220,6 +229,17 @@ TEST_F(RealPdf, StatementReadsBack) {
                              "Source: /data/january.ofx"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_TRUE(NoReportFolderLeft(tmp_));
+}
+
+// Qt's runtime folder goes into the run's private folder, not into TMPDIR.
+TEST_F(RealPdf, LeavesNothingInTheTemporaryFolder) {
+    for (const bool second : {false, true}) {
+        PdfOptions o;
+        o.useSecondRunner = second;
+        ASSERT_TRUE(MakePdfTableWriter(o)->Write(SampleSet(), ConvertOptions{}, W(out_), error_, &count_))
+            << N(error_);
+        EXPECT_TRUE(NoReportFolderLeft(tmp_)) << (second ? "second runner" : "first runner");
+    }
 }
 
 TEST_F(RealPdf, HostileTextsPrintLiterally) {
