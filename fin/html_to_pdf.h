@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "fin/writer.h"
+
 namespace fin {
 
 // The program's path, or empty text when it is nowhere: TESSALY_WKHTMLTOPDF
@@ -27,8 +29,17 @@ struct HtmlToPdfResult {
     std::string errorOutput;
 };
 
-// The plain runner: no page settings, the program's error output collected.
+// Both runners have the program render into a private folder of the run and
+// check what it made there; only a PDF replaces pdfPath, by the atomic rule of
+// every output. On any failure the old file stays and the error says why.
+
+// The page settings of the options and the chosen orientation.
+bool RunWkhtmltopdf(const std::wstring& programPath, const std::wstring& htmlPath,
+                    const std::wstring& pdfPath, const PdfOptions& options, bool landscape,
+                    std::int32_t timeoutSeconds, std::wstring& error);
+// The plain runner: no page settings, missing resources ignored, the
+// program's error output collected.
 bool RunHtmlToPdf(const std::wstring& programPath, const std::wstring& htmlPath, const std::wstring& pdfPath,
-                  std::int32_t timeoutSeconds, HtmlToPdfResult& result, std::string& error);
+                  std::int32_t timeoutSeconds, HtmlToPdfResult& result, std::wstring& error);
 
 }  // namespace fin

@@ -104,8 +104,10 @@ std::string TempRoot() {
     return "/tmp";
 }
 
-TempFolder::TempFolder(std::string_view prefix) {
-    std::string tmpl = TempRoot();
+TempFolder::TempFolder(std::string_view prefix) : TempFolder(prefix, TempRoot()) {}
+
+TempFolder::TempFolder(std::string_view prefix, const std::string& root) {
+    std::string tmpl = root;
     if (tmpl.empty() || tmpl.back() != '/') tmpl.push_back('/');
     tmpl.append(prefix);
     tmpl.append("-XXXXXX");
@@ -115,7 +117,7 @@ TempFolder::TempFolder(std::string_view prefix) {
 }
 
 TempFolder::~TempFolder() {
-    if (!path_.empty()) RemoveTree(path_);
+    if (!path_.empty() && !keep_) RemoveTree(path_);
 }
 
 void RemoveTree(const std::string& nativePath) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fin/html_to_pdf.h"
-#include "fin/pdf_table_writer.h"
+#include "fin/report_html.h"
 #include "pdf_test_support.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -110,7 +110,8 @@ TEST_F(Writer, HandsAPrivateUtf8ReportToTheProgram) {
     EXPECT_EQ(html.rfind("\xEF\xBB\xBF<!DOCTYPE html>\n", 0), 0u);
     EXPECT_EQ(platform::Utf8ToWide(html.substr(3)), MakePdfTableWriter(WithFake())->Render(SampleSet(), {}));
     const std::string htmlPath = ReadLines(dir_.path() + "/html-path").at(0);
-    EXPECT_TRUE(std::regex_match(htmlPath, std::regex(tmp_ + "/fin-[^/]{6}/fin[^/]{6}\\.html"))) << htmlPath;
+    EXPECT_TRUE(std::regex_match(htmlPath, std::regex(tmp_ + "/ostrilla-html-[^/]{6}/report\\.html")))
+        << htmlPath;
     EXPECT_EQ(ReadText(dir_.path() + "/html-mode"), "700\n");
     EXPECT_TRUE(NoReportFolderLeft(tmp_)) << "the private folder is removed after the run";
 

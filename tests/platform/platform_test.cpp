@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 
+#include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -64,6 +66,49 @@ TEST(TempFolder, IsPrivateAndRemoved) {
         std::ofstream(path + "/x") << "data";
     }
     EXPECT_FALSE(Exists(path));
+}
+
+// The fold knows A-Z only: the Turkish dotted I and other letters stay.
+TEST(Ascii, FoldsAsciiLettersOnly) {
+    EXPECT_EQ(AsciiLower(std::string_view("OFX-Header_9 \xC3\x84")), "ofx-header_9 \xC3\x84");
+    EXPECT_EQ(AsciiUpper(std::string_view("charset:1252")), "CHARSET:1252");
+    EXPECT_EQ(AsciiLower(std::wstring_view(L"\u0130STANBUL \u00C9")), L"\u0130stanbul \u00C9");
+    EXPECT_EQ(AsciiUpper(std::wstring_view(L"caf\u00e9 [z]")), L"CAF\u00e9 [Z]");
+    static_assert(AsciiLower('@') == '@' && AsciiLower('[') == '[' && AsciiUpper('`') == '`');
+}
+
+TEST(TempFolder, KeptFolderStays) {
+    std::string path;
+    {
+        TempFolder t("test", TempRoot());
+        ASSERT_TRUE(t.ok());
+        path = t.path();
+        t.Keep();
+    }
+    EXPECT_TRUE(IsDirectory(path));
+    RemoveTree(path);
+}
+
+// The copy follows the atomic rule; a source that is a link or not there is
+// refused before the target is touched.
+TEST(File, CopyFileAtomic) {
+    TempFolder t("copy");
+    ASSERT_TRUE(t.ok());
+    const std::string source = t.path() + "/source", target = t.path() + "/target";
+    std::ofstream(source) << "new bytes";
+    std::ofstream(target) << "old";
+    chmod(target.c_str(), 0640);
+    ASSERT_EQ(CopyFileAtomic(source, target), WriteResult::Ok);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new bytes");
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(symlink(source.c_str(), (t.path() + "/link").c_str()), 0);
+    EXPECT_EQ(CopyFileAtomic(t.path() + "/link", target), WriteResult::CannotReadSource);
+    EXPECT_EQ(CopyFileAtomic(t.path() + "/none", target), WriteResult::CannotReadSource);
+    EXPECT_EQ(CopyFileAtomic(t.path(), target), WriteResult::CannotReadSource);
+    EXPECT_FALSE(Exists(target + ".tmp"));
 }
 
 TEST(Process, ExitCodeOutputAndTimeout) {
