@@ -1,7 +1,7 @@
 // The diagnostic log "kestovan.log": one line per call, from any thread,
 // "YYYY-MM-DD hh:mm:ss | <program> <version> | <tag> | <text>". Each line opens,
 // appends and closes the file, so a dying process loses no line before it; a
-// failed write is silent.
+// line that cannot be written whole is taken back, never shown to the user.
 #pragma once
 
 #include <string>
@@ -9,13 +9,14 @@
 
 namespace diag {
 
-// Tag and text may be null (written as empty fields).
-void WriteDiagLog(const wchar_t* tag, const wchar_t* text);
+// Tag and text may be null (written as empty fields). False when the line
+// could not be written whole (nothing of it is left then); callers may ignore it.
+bool WriteDiagLog(const wchar_t* tag, const wchar_t* text);
 
 // printf-style, for fixed formats of the program only (never a translated
 // text). The result is cut to 1,023 characters; wide strings go as "%ls"; a
 // null format writes nothing.
-void WriteDiagLogF(const wchar_t* tag, const wchar_t* format, ...);
+bool WriteDiagLogF(const wchar_t* tag, const wchar_t* format, ...);
 
 // The log file's path; empty while no usable place exists (then every call
 // searches again). Once found it is kept for the life of the process.

@@ -64,9 +64,8 @@ protected:
         html_ = dir_.path() + "/in.html";
         pdf_ = dir_.path() + "/out.pdf";
         WriteFile(html_, "<html><body>x</body></html>");
-        tmp_ = dir_.path() + "/tmp";
-        ASSERT_EQ(mkdir(tmp_.c_str(), 0700), 0);
-        setenv("TMPDIR", tmp_.c_str(), 1);  // the run's private folder goes here
+        tmp_ = pdftest::PrivateTmpdir(dir_.path());  // the run's private folder goes here
+        ASSERT_TRUE(platform::IsDirectory(tmp_));
     }
     void TearDown() override {
         unsetenv("TMPDIR");

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -72,6 +73,14 @@ inline std::string WriteScript(const std::string& folder, const std::string& nam
     std::ofstream(path) << "#!/bin/sh\n" << body;
     chmod(path.c_str(), 0755);
     return path;
+}
+
+// Points TMPDIR at a new private folder "<parent>/tmp" and returns it; the
+// caller unsets TMPDIR when done.
+inline std::string PrivateTmpdir(const std::string& parent) {
+    const std::string tmp = parent + "/tmp";
+    if (mkdir(tmp.c_str(), 0700) == 0) setenv("TMPDIR", tmp.c_str(), 1);
+    return tmp;
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {

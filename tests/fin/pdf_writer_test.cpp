@@ -53,9 +53,8 @@ class Writer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
-        tmp_ = dir_.path() + "/tmp";
-        ASSERT_EQ(mkdir(tmp_.c_str(), 0700), 0);
-        setenv("TMPDIR", tmp_.c_str(), 1);  // the report's private folder goes here
+        tmp_ = pdftest::PrivateTmpdir(dir_.path());  // the report's private folder goes here
+        ASSERT_TRUE(platform::IsDirectory(tmp_));
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
         out_ = dir_.path() + "/report.pdf";
