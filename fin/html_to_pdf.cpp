@@ -76,7 +76,7 @@ std::int64_t PdfSize(const std::string& path) {
 // stays in the temporary folder.
 class RenderFolder {
 public:
-    RenderFolder() : folder_("ostrilla-pdf") {
+    RenderFolder() : folder_(platform::ProcessTempPrefix(kReportRenderPrefix), ReportTempRoot()) {
         if (!folder_.ok()) return;
         runtime_ = folder_.path() + "/run";
         // Qt wants its runtime folder 0700.
@@ -94,6 +94,7 @@ public:
         launch.args.push_back("--quiet");
         AppendSandboxArgs(launch.args, html);
         launch.extraEnv = {kHeadlessEnv, "XDG_RUNTIME_DIR=" + runtime_};
+        launch.dieWithParent = true;
         return launch;
     }
 
@@ -107,6 +108,29 @@ std::wstring UnsignedText(std::int32_t code) {
 }
 
 }  // namespace
+
+std::string ReportTempRoot() {
+    std::string root = platform::TempRoot();
+    if (!platform::IsValidUtf8(root)) root = "/tmp";
+    for (const char* prefix : {kReportHtmlPrefix, kReportRenderPrefix})
+        platform::SweepStaleTempFolders(root, prefix);
+    return root;
+}
+
+bool CheckPdfTarget(const std::wstring& pdfPath, std::wstring& error) {
+    const std::string target = platform::ToNativePath(pdfPath);
+    const std::string folder = FolderOf(target);
+    if (target.empty() || target.back() == '/' || platform::IsDirectory(target)) {
+        error = L"Cannot replace the output file: " + pdfPath;
+        return false;
+    }
+    if (!platform::IsDirectory(folder)) {
+        error = L"The folder of the output file does not exist: " + platform::FromNativePath(folder);
+        return false;
+    }
+    platform::RemoveStalePending(target);  // one that stays makes the copy fail with its own error
+    return true;
+}
 
 std::wstring FindWkhtmltopdf() { return FindWkhtmltopdf(platform::ProgramFolder()); }
 
@@ -151,6 +175,7 @@ bool RunWkhtmltopdf(const std::wstring& programPath, const std::wstring& htmlPat
                     const std::wstring& pdfPath, const PdfOptions& options, bool landscape,
                     std::int32_t timeoutSeconds, std::wstring& error) {
     error.clear();
+    if (!CheckPdfTarget(pdfPath, error)) return false;
     const RenderFolder folder;
     if (!folder.ok()) {
         error = L"Cannot create a temporary folder for the report.";
@@ -201,6 +226,7 @@ bool RunHtmlToPdf(const std::wstring& programPath, const std::wstring& htmlPath,
         error = L"HTML input not found.";
         return false;
     }
+    if (!CheckPdfTarget(pdfPath, error)) return false;
     const RenderFolder folder;
     if (!folder.ok()) {
         error = L"Cannot create a temporary folder for the report.";

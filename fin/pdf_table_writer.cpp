@@ -49,12 +49,15 @@ bool PdfTableWriter::Write(const StatementSet& set, const ConvertOptions& option
         return false;
     }
 
+    if (!CheckPdfTarget(outputPath, error)) return false;
+
     std::uint32_t count = 0;
     const std::wstring html = report_.BuildHtml(set, options, &count);
     if (transactionCount) *transactionCount = count;
 
     // The HTML's own private folder (mode 0700): the program may read only it.
-    platform::TempFolder folder("ostrilla-html");
+    // Its name is plain ASCII whatever the target's name is.
+    platform::TempFolder folder(platform::ProcessTempPrefix(kReportHtmlPrefix), ReportTempRoot());
     if (!folder.ok()) {
         error = L"Cannot create a temporary file for the report.";
         return false;

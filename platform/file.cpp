@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,26 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// A "<target>.tmp" found before a write is removed when a run of ours left
+// it and is gone: a regular file of our user that no writer holds locked. One
+// that a live writer holds, or that is not ours, stays and the write is
+// refused.
+bool RemoveStaleTmp(const std::string& tmp) {
+    Fd f{open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+    struct stat st {};
+    if (f.fd < 0) {
+        // A link (ours to remove: it cannot be a writer's file) or already gone.
+        if (lstat(tmp.c_str(), &st) != 0) return errno == ENOENT;
+        return S_ISLNK(st.st_mode) && st.st_uid == geteuid() && unlink(tmp.c_str()) == 0;
+    }
+    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+    if (flock(f.fd, LOCK_EX | LOCK_NB) != 0) return false;  // a live writer holds it
+    // Still the same file under the name: then it is the stale one.
+    struct stat now {};
+    if (lstat(tmp.c_str(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) return false;
+    return unlink(tmp.c_str()) == 0;
+}
+
 // The replace rule of every output: a temporary file beside the target,
 // flushed and then renamed over it, so a crash or a full disk never leaves a
 // half-written file under the target's name (rename within one folder is
@@ -84,14 +105,14 @@ WriteResult ReplaceAtomically(const std::string& target, Fill fill) {
         keepMode = true;
     }
     const std::string tmp = target + ".tmp";
-    if (lstat(tmp.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return WriteResult::CannotCreate;
-        unlink(tmp.c_str());  // stale from an earlier run
-    }
+    if (lstat(tmp.c_str(), &st) == 0 && !RemoveStaleTmp(tmp)) return WriteResult::CannotCreate;
     // Exclusive and without following links: a name planted in between is refused.
     Fd f{open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
               keepMode ? (mode & 0777) : 0666)};
     if (f.fd < 0) return WriteResult::CannotCreate;
+    // Held until the file is renamed or removed: it tells a later run that
+    // this one is alive.
+    flock(f.fd, LOCK_EX | LOCK_NB);
     if (keepMode) fchmod(f.fd, mode);
     const WriteResult filled = fill(f.fd);
     if (filled != WriteResult::Ok) {
@@ -118,6 +139,12 @@ WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes) {
     return ReplaceAtomically(target, [bytes](int fd) {
         return WriteAll(fd, bytes.data(), bytes.size()) ? WriteResult::Ok : WriteResult::WriteError;
     });
+}
+
+bool RemoveStalePending(const std::string& target) {
+    const std::string tmp = target + ".tmp";
+    struct stat st {};
+    return lstat(tmp.c_str(), &st) != 0 || RemoveStaleTmp(tmp);
 }
 
 WriteResult CopyFileAtomic(const std::string& source, const std::string& target) {

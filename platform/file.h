@@ -16,13 +16,17 @@ ReadResult ReadFile(const std::string& path, std::string& bytes, std::uint64_t m
 
 enum class WriteResult { Ok, CannotCreate, WriteError, CannotReplace, CannotReadSource };
 
-// Writes "<target>.tmp" exclusively (a stale one is removed first), fsyncs it
-// and renames it over the target. A target that exists but is not a regular
+// Writes "<target>.tmp" exclusively (a stale one is removed first, see
+// RemoveStalePending), fsyncs it and renames it over the target. A target that exists but is not a regular
 // writable file (by its mode bits, so root is refused too) is refused with
 // CannotReplace. On any failure the .tmp is gone and the target is untouched.
 // New files get mode 0666 & ~umask; a replaced target keeps its permission bits.
 WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes);
-// The same with the bytes of a regular file (not followed when it is a link);
+// Removes a "<target>.tmp" that a run of ours left when it was killed: a
+// regular file (or link) of our user that no live writer holds locked. True
+// when there is none afterwards; one held by a live writer, or not ours, stays.
+bool RemoveStalePending(const std::string& target);
+// The same as WriteFileAtomic with the bytes of a regular file (not followed when it is a link);
 // CannotReadSource when it cannot be read whole.
 WriteResult CopyFileAtomic(const std::string& source, const std::string& target);
 

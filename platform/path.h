@@ -45,6 +45,15 @@ private:
     bool keep_ = false;
 };
 
+// "<prefix>-<pid>": the prefix of a TempFolder that SweepStaleTempFolders can
+// tell from another process's.
+std::string ProcessTempPrefix(std::string_view prefix);
+
+// Removes from root the folders named "<prefix>-<pid>-XXXXXX" that a killed
+// process of ours left: owned by us, a real folder (no link), and no process
+// <pid> exists any more. Everything else stays.
+void SweepStaleTempFolders(const std::string& root, std::string_view prefix);
+
 // Removes a file or a folder tree; errors are ignored.
 void RemoveTree(const std::string& nativePath);
 

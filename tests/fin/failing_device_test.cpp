@@ -41,15 +41,8 @@ ConvertOptions WithIdentity() {
     return o;
 }
 
-class FailingDevice : public ::testing::Test {
+class FailingDevice : public pdftest::PrivateTmpdirTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.ok());
-        tmp_ = pdftest::PrivateTmpdir(dir_.path());
-        ASSERT_TRUE(platform::IsDirectory(tmp_));
-    }
-    void TearDown() override { unsetenv("TMPDIR"); }
-
     // Writes the set with the writer under the limit over an earlier target.
     void ExpectFailureKeepsTarget(const char* name, IFinWriter& writer, const StatementSet& set,
                                   const ConvertOptions& options) {
@@ -69,9 +62,6 @@ protected:
         EXPECT_FALSE(platform::Exists(target + ".tmp"));
         EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << "no private folder is left";
     }
-
-    platform::TempFolder dir_{"faildev"};
-    std::string tmp_;
 };
 
 TEST_F(FailingDevice, QboAndCsvWritersKeepTheOldTarget) {

@@ -28,7 +28,7 @@ using pdftest::ReadText;
 using pdftest::WriteFile;
 using pdftest::WriteScript;
 
-std::wstring W(const std::string& s) { return platform::FromNativePath(s); }
+using pdftest::W;
 
 // Records its arguments, QT_QPA_PLATFORM, XDG_RUNTIME_DIR and its working
 // folder, then writes a small PDF to its last argument.
@@ -49,13 +49,7 @@ std::string Recorder(const std::string& dir, const std::string& name = "wk") {
                            "printf '%%PDF-1.4 new\\n' > \"$last\"\n");
 }
 
-// True when the process is gone or only a zombie waiting for its parent.
-bool Gone(pid_t pid) {
-    if (kill(pid, 0) != 0) return errno == ESRCH;
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
+using pdftest::Gone;
 
 class Runner : public ::testing::Test {
 protected:
@@ -74,7 +68,7 @@ protected:
     // The program renders into "report.pdf" of a private folder, and its
     // runtime folder lies in that folder too.
     void ExpectPrivateRender(const std::string& rendered) const {
-        static const std::regex kRendered("/ostrilla-pdf-[^/]{6}/report\\.pdf");
+        const std::regex kRendered("/ostrilla-pdf-" + std::to_string(getpid()) + "-[^/]{6}/report\\.pdf");
         EXPECT_EQ(rendered.rfind(tmp_, 0), 0u) << rendered;
         EXPECT_TRUE(std::regex_match(rendered.substr(tmp_.size()), kRendered)) << rendered;
         const std::string runtime = ReadText(dir_.path() + "/runtime");
@@ -183,6 +177,7 @@ TEST_F(Runner, FailuresLeaveTheOldTargetAlone) {
         SCOPED_TRACE(c.name);
         const std::string wk = WriteScript(dir_.path(), "fake", c.body);
         WriteFile(pdf_, "%PDF-1.4 old\n");
+        WriteFile(pdf_ + ".tmp", "%PDF-1.4 stale from a killed run\n");
         EXPECT_FALSE(Run(wk));
         EXPECT_EQ(error_, c.error);
         EXPECT_EQ(ReadText(pdf_), "%PDF-1.4 old\n");

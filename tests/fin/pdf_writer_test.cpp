@@ -27,8 +27,8 @@ using pdftest::SampleSet;
 using pdftest::WriteFile;
 using pdftest::WriteScript;
 
-std::wstring W(const std::string& s) { return platform::FromNativePath(s); }
-std::string N(const std::wstring& s) { return platform::ToNativePath(s); }
+using pdftest::N;
+using pdftest::W;
 
 // The names in a folder, "." and ".." left out.
 std::vector<std::string> Entries(const std::string& folder) {
@@ -109,7 +109,8 @@ TEST_F(Writer, HandsAPrivateUtf8ReportToTheProgram) {
     EXPECT_EQ(html.rfind("\xEF\xBB\xBF<!DOCTYPE html>\n", 0), 0u);
     EXPECT_EQ(platform::Utf8ToWide(html.substr(3)), MakePdfTableWriter(WithFake())->Render(SampleSet(), {}));
     const std::string htmlPath = ReadLines(dir_.path() + "/html-path").at(0);
-    EXPECT_TRUE(std::regex_match(htmlPath, std::regex(tmp_ + "/ostrilla-html-[^/]{6}/report\\.html")))
+    EXPECT_TRUE(std::regex_match(
+        htmlPath, std::regex(tmp_ + "/ostrilla-html-" + std::to_string(getpid()) + "-[^/]{6}/report\\.html")))
         << htmlPath;
     EXPECT_EQ(ReadText(dir_.path() + "/html-mode"), "700\n");
     EXPECT_TRUE(NoReportFolderLeft(tmp_)) << "the private folder is removed after the run";

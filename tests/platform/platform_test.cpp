@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -111,19 +115,29 @@ TEST(File, CopyFileAtomic) {
     EXPECT_FALSE(Exists(target + ".tmp"));
 }
 
-TEST(Process, ExitCodeOutputAndTimeout) {
-    ProcessSpec echo = Shell("printf out; printf err >&2; exit 7");
+// Both ways of starting a child: posix_spawn, and the fork and exec that sets
+// the death signal.
+class ProcessStart : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Paths, ProcessStart, testing::Bool(),
+                         [](const auto& info) { return info.param ? "DyingWithParent" : "Spawned"; });
+
+TEST_P(ProcessStart, ExitCodeOutputAndTimeout) {
+    ProcessSpec echo = Shell("printf out; printf err >&2; printf \" $X $(pwd)\"; exit 7");
     echo.captureOutput = true;
+    echo.dieWithParent = GetParam();
+    echo.extraEnv = {"X=y"};
+    echo.workingDir = "/";
     ProcessResult r = RunProcess(echo, std::chrono::seconds(10));
     ASSERT_TRUE(r.started);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 7);
-    EXPECT_EQ(r.output, "outerr");
+    EXPECT_EQ(r.output, "outerr y /");
 
     // A child that never ends, with a grandchild in its group: both are killed.
     TempFolder t("proc");
     const std::string pidFile = t.path() + "/pid";
     ProcessSpec hang = Shell("sleep 1000 & echo $! > " + pidFile + "; wait");
+    hang.dieWithParent = GetParam();
     r = RunProcess(hang, std::chrono::milliseconds(300));
     EXPECT_TRUE(r.timedOut);
     std::ifstream in(pidFile);
@@ -135,7 +149,43 @@ TEST(Process, ExitCodeOutputAndTimeout) {
 
     ProcessSpec missing;
     missing.program = "/nonexistent/program";
+    missing.dieWithParent = GetParam();
+    r = RunProcess(missing, std::chrono::seconds(1));
+    EXPECT_FALSE(r.started);
+    EXPECT_EQ(r.startError, std::strerror(ENOENT));
+    missing.program = "/";
     EXPECT_FALSE(RunProcess(missing, std::chrono::seconds(1)).started);
+}
+
+// A process that runs a child with the death signal and is killed takes the
+// child with it; a spawned child lives on.
+TEST(Process, ChildDiesWithAKilledParent) {
+    TempFolder t("orphan");
+    ASSERT_TRUE(t.ok());
+    for (const bool dying : {true, false}) {
+        SCOPED_TRACE(dying ? "dying with parent" : "spawned");
+        const std::string pidFile = t.path() + "/pid" + (dying ? "1" : "0");
+        const pid_t parent = fork();
+        ASSERT_GE(parent, 0);
+        if (parent == 0) {
+            ProcessSpec sleeper =
+                Shell("echo $$ > " + pidFile + ".tmp; mv " + pidFile + ".tmp " + pidFile + "; exec sleep 30");
+            sleeper.dieWithParent = dying;
+            RunProcess(sleeper, std::chrono::seconds(60));
+            _exit(0);
+        }
+        pid_t child = 0;
+        for (int i = 0; i < 1000 && !child; ++i) {
+            std::ifstream(pidFile) >> child;
+            if (!child) usleep(10000);
+        }
+        ASSERT_GT(child, 0);
+        kill(parent, SIGKILL);
+        waitpid(parent, nullptr, 0);
+        for (int i = 0; dying && i < 500 && Running(child); ++i) usleep(10000);
+        EXPECT_EQ(Running(child), !dying);
+        kill(child, SIGKILL);
+    }
 }
 
 TEST(Process, LargeOutputDoesNotDeadlock) {
