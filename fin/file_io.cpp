@@ -37,14 +37,29 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, std::wstring& e
     return false;
 }
 
-bool WriteFileAtomic(const std::wstring& path, const std::string& bytes, std::wstring& error) {
-    switch (platform::WriteFileAtomic(platform::ToNativePath(path), bytes)) {
+namespace {
+
+bool Written(platform::WriteResult result, const std::wstring& source, const std::wstring& path,
+             std::wstring& error) {
+    switch (result) {
         case platform::WriteResult::Ok: return true;
         case platform::WriteResult::CannotCreate: error = L"Cannot create file: " + path; break;
         case platform::WriteResult::WriteError: error = L"Write error in: " + path; break;
         case platform::WriteResult::CannotReplace: error = L"Cannot replace the output file: " + path; break;
+        case platform::WriteResult::CannotReadSource: error = L"Cannot open file: " + source; break;
     }
     return false;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::wstring& path, const std::string& bytes, std::wstring& error) {
+    return Written(platform::WriteFileAtomic(platform::ToNativePath(path), bytes), {}, path, error);
+}
+
+bool CopyFileAtomic(const std::wstring& source, const std::wstring& path, std::wstring& error) {
+    return Written(platform::CopyFileAtomic(platform::ToNativePath(source), platform::ToNativePath(path)),
+                   source, path, error);
 }
 
 bool WriteUtf8File(const std::wstring& path, const std::wstring& text, bool byteOrderMark,

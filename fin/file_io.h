@@ -15,6 +15,8 @@ constexpr std::uint64_t kMaxInputBytes = 536870912;  // 512 MiB
 // Running out of memory gives "not enough memory to read <path>" and no bytes.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes, std::wstring& error);
 bool WriteFileAtomic(const std::wstring& path, const std::string& bytes, std::wstring& error);
+// The source file's bytes to the path by the same rule.
+bool CopyFileAtomic(const std::wstring& source, const std::wstring& path, std::wstring& error);
 bool WriteUtf8File(const std::wstring& path, const std::wstring& text, bool byteOrderMark,
                    std::wstring& error);
 

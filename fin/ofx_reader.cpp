@@ -112,6 +112,11 @@ void SgmlOfxParser::AddRepairNotes(ofx::ReadContext& context, const ofx::TreeRep
                      L"the file ends with " + Int64ToText(repairs.unclosedAtEnd) +
                          L" unclosed tag(s) - it looks truncated",
                      0);
+    if (repairs.unterminatedCdata > 0)
+        ofx::AddNote(context, NoteLevel::Warning,
+                     Int64ToText(repairs.unterminatedCdata) +
+                         L" CDATA section(s) had no \"]]>\" and ended with their element's text",
+                     line);
     if (repairs.refusedForDepth > 0)
         ofx::AddNote(context, NoteLevel::Warning,
                      L"tag nesting deeper than " + Int64ToText(ofx::kMaxDepth) + L" levels was ignored",
