@@ -47,6 +47,8 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
     if (!scheme || !host || host->empty()) return std::nullopt;
     for (char c : *scheme) parts.scheme.push_back(AsciiLower(c));
     if (parts.scheme != "http" && parts.scheme != "https") return std::nullopt;
+    // curl's parser would also take "http:/x" or "http:x".
+    if (url.substr(parts.scheme.size(), 3) != "://") return std::nullopt;
     parts.host = *host;
     if (parts.host.size() >= 2 && parts.host.front() == '[' && parts.host.back() == ']')
         parts.host = parts.host.substr(1, parts.host.size() - 2);

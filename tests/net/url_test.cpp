@@ -25,9 +25,9 @@ TEST(Url, Split) {
         EXPECT_EQ(parts->port, c.port);
         EXPECT_EQ(parts->path, c.path);
     }
-    for (const std::string& bad :
-         std::vector<std::string>{"", "ftp://h/x", "file:///etc/passwd", "javascript:alert(1)", "/relative",
-                                  "https://h/a b", std::string("https://h/\0x", 11)}) {
+    for (const std::string& bad : std::vector<std::string>{
+             "", "ftp://h/x", "file:///etc/passwd", "javascript:alert(1)", "/relative", "http:/x",
+             "https:h/x", "https://h/a b", std::string("https://h/\0x", 11)}) {
         EXPECT_FALSE(SplitUrl(bad)) << bad;
     }
     EXPECT_TRUE(SplitUrl("https://h/" + std::string(4095, 'p')));
