@@ -4,6 +4,7 @@
 
 #include "online/picture_cache.h"
 #include "online/promo.h"
+#include "online/promo_layout.h"
 #include "platform/file.h"
 #include "platform/utf.h"
 #include "tests/online/online_test_support.h"
@@ -167,6 +168,26 @@ TEST_F(Promo, PlantedLinksAndSharedFoldersAreRefused) {
     EXPECT_FALSE(platform::Exists(shared + "/kvpromo9.png"));
     // The default cache sits under XDG_CACHE_HOME, private.
     EXPECT_EQ(PrivateCacheFolder(), tmp_.path() + "/cache/kestovan");
+}
+
+}  // namespace
+}  // namespace online
+
+namespace online {
+namespace {
+
+TEST(PromoFrame, ScaledToAtLeast860Wide) {
+    struct Case {
+        int w, h, fw, fh;
+    };
+    const Case cases[] = {
+        {400, 300, 860, 645}, {860, 264, 860, 264}, {1200, 400, 1200, 400},        {0, 300, 860, 264},
+        {400, 0, 860, 264},   {-5, 10, 860, 264},   {1, 30000000, 860, 2147483647}};
+    for (const Case& c : cases) {
+        const PromoFrame f = PromoFrameSize(c.w, c.h);
+        EXPECT_EQ(f.width, c.fw) << c.w << "x" << c.h;
+        EXPECT_EQ(f.height, c.fh) << c.w << "x" << c.h;
+    }
 }
 
 }  // namespace
