@@ -54,6 +54,7 @@ public:
     void Dismiss();
 
     const PromoOffer& offer() const { return offer_; }
+    const OnlineServices& services() const { return services_; }
     // The request address with its tracking query.
     std::string RequestUrl() const;
 

@@ -192,3 +192,29 @@ TEST(PromoFrame, ScaledToAtLeast860Wide) {
 
 }  // namespace
 }  // namespace online
+
+namespace online {
+namespace {
+
+TEST(PromoLayoutRule, PictureOrFallback) {
+    const PromoFrame frame = PromoFrameSize(400, 300);  // 860 x 645
+    PromoLayout l = ComputePromoLayout(frame, true, true, 160, 150, 40, 150);
+    EXPECT_EQ(l.picture, (PromoRect{0, 0, 860, 645}));
+    EXPECT_EQ(l.body, (PromoRect{10, 645, 820, 160}));
+    EXPECT_EQ(l.download, (PromoRect{20, 825, 150, 40}));
+    EXPECT_EQ(l.remindLater, (PromoRect{190, 825, 150, 40}));
+    EXPECT_EQ(l.noThanks, (PromoRect{360, 825, 150, 40}));
+    EXPECT_EQ(l.close, (PromoRect{690, 825, 150, 40, false}));
+    EXPECT_EQ(l.clientWidth, 860);
+    EXPECT_EQ(l.clientHeight, 825 + 40 + 40);
+
+    // No picture path: the body takes the frame's height, Remind is hidden
+    // and No thanks moves into its place.
+    l = ComputePromoLayout(PromoFrame{}, false, false, 160, 150, 40, 150);
+    EXPECT_EQ(l.body, (PromoRect{10, 264, 820, 264}));
+    EXPECT_FALSE(l.remindLater.shown);
+    EXPECT_EQ(l.noThanks, (PromoRect{190, 548, 150, 40}));
+}
+
+}  // namespace
+}  // namespace online
