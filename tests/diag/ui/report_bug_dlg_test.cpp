@@ -53,19 +53,6 @@ protected:
         ASSERT_TRUE(ctrl);
         ctrl->SetValue(text);
     }
-    static void Click(wxDialog* d, int id) {
-        wxWindow* button = d->FindWindow(id);
-        ASSERT_TRUE(button);
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    }
-    // Waits until the dialog is on screen and painted, then saves it.
-    static void Screenshot(wxDialog* d, const std::string& name) {
-        ui_test::PumpUntil([d] { return d->IsShownOnScreen(); }, 2000);
-        ui_test::Pump(300);
-        EXPECT_NE(ui_test::SaveScreenshot(d, name), "");
-    }
     std::string Body() {
         const auto seen = server_.Requests();
         return seen.empty() ? std::string() : seen.back().body;
@@ -88,8 +75,8 @@ TEST_F(ReportDialog, NoteAddressLogAndDumpsReachTheServer) {
         if (box) intro = box->GetLabel();
         Type(d, report_ids::kNote, "It stopped\nwhen I saved");
         Type(d, report_ids::kEmail, "me@example.org");
-        Screenshot(d, "report_bug_dialog");
-        Click(d, wxID_OK);
+        EXPECT_NE(ui_test::SaveScreenshot(d, "report_bug_dialog"), "");
+        EXPECT_TRUE(ui_test::Click(d, wxID_OK));
     });
     prompt_.AnswerNext(app::PromptAnswer::Ok);
     SendBugReport(nullptr, false);
@@ -116,7 +103,7 @@ TEST_F(ReportDialog, UntickedSendsNeitherLogNorDumps) {
     ui_test::ExpectModal([&](wxDialog* d) {
         Type(d, report_ids::kNote, "note only");
         wxDynamicCast(d->FindWindow(report_ids::kIncludeDiagnostics), wxCheckBox)->SetValue(false);
-        Click(d, wxID_OK);
+        EXPECT_TRUE(ui_test::Click(d, wxID_OK));
     });
     prompt_.AnswerNext(app::PromptAnswer::Ok);
     SendBugReport(nullptr, true);
@@ -130,7 +117,7 @@ TEST_F(ReportDialog, UntickedSendsNeitherLogNorDumps) {
 TEST_F(ReportDialog, CancelAfterACrashDeletesTheDumpsFromTheMenuKeepsThem) {
     MakeDumps(2);
     wxString intro;
-    ui_test::ExpectModal([&](wxDialog* d) { Click(d, wxID_CANCEL); });
+    ui_test::ExpectModal([&](wxDialog* d) { EXPECT_TRUE(ui_test::Click(d, wxID_CANCEL)); });
     SendBugReport(nullptr, false);
     EXPECT_EQ(ListCrashDumps().size(), 2u);
 
@@ -138,7 +125,7 @@ TEST_F(ReportDialog, CancelAfterACrashDeletesTheDumpsFromTheMenuKeepsThem) {
         for (wxWindow* child : d->GetChildren())
             if (auto* label = wxDynamicCast(child, wxStaticText); label && intro.empty())
                 intro = label->GetLabel();
-        Screenshot(d, "report_bug_dialog_after_crash");
+        EXPECT_NE(ui_test::SaveScreenshot(d, "report_bug_dialog_after_crash"), "");
         d->EndModal(wxID_CANCEL);  // the close box
     });
     SendBugReport(nullptr, true);
@@ -152,7 +139,7 @@ TEST_F(ReportDialog, FailureShowsTheErrorAndTheLogPath) {
     WriteDiagLog(L"test", L"line");
     MakeDumps(1);
     server_.On(kEndpoint, Reply::Status(500));
-    ui_test::ExpectModal([&](wxDialog* d) { Click(d, wxID_OK); });
+    ui_test::ExpectModal([&](wxDialog* d) { EXPECT_TRUE(ui_test::Click(d, wxID_OK)); });
     prompt_.AnswerNext(app::PromptAnswer::Ok);
     SendBugReport(nullptr, false);
     ASSERT_EQ(prompt_.messages().size(), 1u);

@@ -39,21 +39,9 @@ protected:
     }
     void TearDown() override { ui::SetPrompt(nullptr); }
 
-    static void Click(wxDialog* d, int id) {
-        wxWindow* button = d->FindWindow(id);
-        ASSERT_TRUE(button);
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    }
     static wxString Label(wxDialog* d, int id) {
         wxWindow* w = d->FindWindow(id);
         return w ? w->GetLabel() : wxString("(missing)");
-    }
-    static void Screenshot(wxDialog* d, const std::string& name) {
-        ui_test::PumpUntil([d] { return d->IsShownOnScreen(); }, 2000);
-        ui_test::Pump(300);
-        EXPECT_NE(ui_test::SaveScreenshot(d, name), "");
     }
     void ServeOffer(const std::string& picture) {
         server_.On(
@@ -74,14 +62,13 @@ TEST_F(OnlineDialogs, UpdateDialogOpensThePageAndSwitchesTheCheckOff) {
     ui_test::ExpectModal([&](wxDialog* d) {
         EXPECT_EQ(d->GetTitle(), "Update");
         EXPECT_EQ(Label(d, update_ids::kHeading), "Update - v1.1");
-        EXPECT_EQ(Label(d, update_ids::kInfo).Freq('\n') >= 0, true);
         EXPECT_TRUE(Label(d, update_ids::kInfo).Contains("(1.1)"));
         EXPECT_EQ(Label(d, update_ids::kDontCheck), "Do not check for updates.");
         EXPECT_EQ(Label(d, update_ids::kUpdate), "Update");
         EXPECT_EQ(Label(d, wxID_CANCEL), "Cancel");
-        Screenshot(d, "update_dialog");
+        EXPECT_NE(ui_test::SaveScreenshot(d, "update_dialog"), "");
         wxDynamicCast(d->FindWindow(update_ids::kDontCheck), wxCheckBox)->SetValue(true);
-        Click(d, update_ids::kUpdate);
+        EXPECT_TRUE(ui_test::Click(d, update_ids::kUpdate));
     });
     RunCheckUpdatesCommand(nullptr, services_, browser_);
     EXPECT_EQ(browser_.Opened(), (std::vector<std::string>{"https://www.kestovan.com/ostrilla/"}));
@@ -94,14 +81,14 @@ TEST_F(OnlineDialogs, UpdateDialogOpensThePageAndSwitchesTheCheckOff) {
 
 TEST_F(OnlineDialogs, CancelOpensNothingAndKeepsTheCheckUnlessTicked) {
     server_.On("/ver.html", Reply::Ok("2.0"));
-    ui_test::ExpectModal([&](wxDialog* d) { Click(d, wxID_CANCEL); });
+    ui_test::ExpectModal([&](wxDialog* d) { EXPECT_TRUE(ui_test::Click(d, wxID_CANCEL)); });
     RunCheckUpdatesCommand(nullptr, services_, browser_);
     EXPECT_TRUE(browser_.Opened().empty());
     EXPECT_FALSE(options_->settings.disableUpdates);
 
     ui_test::ExpectModal([&](wxDialog* d) {
         wxDynamicCast(d->FindWindow(update_ids::kDontCheck), wxCheckBox)->SetValue(true);
-        Click(d, wxID_CANCEL);
+        EXPECT_TRUE(ui_test::Click(d, wxID_CANCEL));
     });
     RunCheckUpdatesCommand(nullptr, services_, browser_);
     EXPECT_TRUE(browser_.Opened().empty());
@@ -135,7 +122,7 @@ TEST_F(OnlineDialogs, OfferShowsItsPictureFollowsOnlyWebLinksAndNoThanksBlocksIt
         EXPECT_EQ(d->GetTitle(), "Download and install");
         EXPECT_EQ(Label(d, promo_ids::kNoThanks), "No, thanks");
         EXPECT_EQ(Label(d, promo_ids::kRemindLater), "Remind me letter");
-        Screenshot(d, "offer_dialog");
+        EXPECT_NE(ui_test::SaveScreenshot(d, "offer_dialog"), "");
         EXPECT_FALSE(dlg->FollowLink("javascript:alert(1)"));
         EXPECT_FALSE(dlg->FollowLink("file:///etc/passwd"));
         EXPECT_TRUE(dlg->FollowLink("https://example.org/more"));
@@ -145,7 +132,7 @@ TEST_F(OnlineDialogs, OfferShowsItsPictureFollowsOnlyWebLinksAndNoThanksBlocksIt
         wxString redirect;
         EXPECT_EQ(body->OnOpeningURL(wxHTML_URL_IMAGE, "file:///etc/passwd", &redirect), wxHTML_BLOCK);
         EXPECT_EQ(body->OnOpeningURL(wxHTML_URL_PAGE, "https://example.org/", &redirect), wxHTML_BLOCK);
-        Click(d, promo_ids::kNoThanks);
+        EXPECT_TRUE(ui_test::Click(d, promo_ids::kNoThanks));
     });
     EXPECT_TRUE(RunOfferCommand(nullptr, services_, browser_));
     EXPECT_EQ(browser_.Opened(), (std::vector<std::string>{"https://example.org/more"}));
@@ -163,8 +150,8 @@ TEST_F(OnlineDialogs, DownloadOpensTheTargetAndAPictureThatDoesNotLoadFallsBack)
         EXPECT_FALSE(dlg->showsOwnPicture());
         EXPECT_EQ(dlg->layout().picture, (PromoRect{0, 0, 860, 264}));
         EXPECT_FALSE(d->FindWindow(promo_ids::kRemindLater)->IsShown());
-        Screenshot(d, "offer_dialog_fallback");
-        Click(d, wxID_OK);
+        EXPECT_NE(ui_test::SaveScreenshot(d, "offer_dialog_fallback"), "");
+        EXPECT_TRUE(ui_test::Click(d, wxID_OK));
     });
     EXPECT_TRUE(RunOfferCommand(nullptr, services_, browser_));
     EXPECT_EQ(browser_.Opened(), (std::vector<std::string>{"https://example.org/kvimg"}));

@@ -79,12 +79,23 @@ std::string OutputFolder() {
     return folder;
 }
 
+bool Click(wxWindow* parent, int id) {
+    wxWindow* button = parent ? parent->FindWindow(id) : nullptr;
+    if (!button) return false;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+}
+
 std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     if (!window) return {};
+    // A dialog's driver runs as soon as its loop starts, before it is mapped.
+    PumpUntil([window] { return window->IsShownOnScreen(); }, 2000);
     window->Raise();
     window->Refresh();
     window->Update();
-    Pump(150);
+    Pump(300);
     const wxRect r = window->GetScreenRect();
     if (r.width <= 0 || r.height <= 0) return {};
     const std::string path = OutputFolder() + "/" + name + ".png";
