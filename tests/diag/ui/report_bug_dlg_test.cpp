@@ -49,7 +49,7 @@ protected:
             std::ofstream(log_ + "/crash-" + std::to_string(i) + ".dmp") << "MDMP" << i;
     }
     static void Type(wxDialog* d, int id, const wxString& text) {
-        auto* ctrl = wxDynamicCast(d->FindWindow(id), wxTextCtrl);
+        auto* ctrl = dynamic_cast<wxTextCtrl*>(d->FindWindow(id));
         ASSERT_TRUE(ctrl);
         ctrl->SetValue(text);
     }
@@ -70,7 +70,7 @@ TEST_F(ReportDialog, NoteAddressLogAndDumpsReachTheServer) {
     bool seenTicked = false;
     wxString intro;
     ui_test::ExpectModal([&](wxDialog* d) {
-        auto* box = wxDynamicCast(d->FindWindow(report_ids::kIncludeDiagnostics), wxCheckBox);
+        auto* box = dynamic_cast<wxCheckBox*>(d->FindWindow(report_ids::kIncludeDiagnostics));
         seenTicked = box && box->GetValue();
         if (box) intro = box->GetLabel();
         Type(d, report_ids::kNote, "It stopped\nwhen I saved");
@@ -102,7 +102,7 @@ TEST_F(ReportDialog, UntickedSendsNeitherLogNorDumps) {
     MakeDumps(1);
     ui_test::ExpectModal([&](wxDialog* d) {
         Type(d, report_ids::kNote, "note only");
-        wxDynamicCast(d->FindWindow(report_ids::kIncludeDiagnostics), wxCheckBox)->SetValue(false);
+        dynamic_cast<wxCheckBox*>(d->FindWindow(report_ids::kIncludeDiagnostics))->SetValue(false);
         EXPECT_TRUE(ui_test::Click(d, wxID_OK));
     });
     prompt_.AnswerNext(app::PromptAnswer::Ok);
@@ -123,7 +123,7 @@ TEST_F(ReportDialog, CancelAfterACrashDeletesTheDumpsFromTheMenuKeepsThem) {
 
     ui_test::ExpectModal([&](wxDialog* d) {
         for (wxWindow* child : d->GetChildren())
-            if (auto* label = wxDynamicCast(child, wxStaticText); label && intro.empty())
+            if (auto* label = dynamic_cast<wxStaticText*>(child); label && intro.empty())
                 intro = label->GetLabel();
         EXPECT_NE(ui_test::SaveScreenshot(d, "report_bug_dialog_after_crash"), "");
         d->EndModal(wxID_CANCEL);  // the close box
@@ -153,13 +153,13 @@ TEST_F(ReportDialog, FailureShowsTheErrorAndTheLogPath) {
 TEST_F(ReportDialog, EnterInTheNoteIsANewLine) {
     ReportDialogTexts texts = MakeReportDialogTexts(locale::LocaleManager::GetInstance(), false, false);
     CReportBugDlg dialog(nullptr, texts);
-    auto* note = wxDynamicCast(dialog.FindWindow(report_ids::kNote), wxTextCtrl);
+    auto* note = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(report_ids::kNote));
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->IsMultiLine());
     EXPECT_TRUE(note->HasFlag(wxTE_PROCESS_ENTER));
     EXPECT_EQ(dialog.GetTitle(), "Report a Bug");
-    EXPECT_EQ(wxDynamicCast(dialog.FindWindow(wxID_OK), wxButton)->GetLabel(), "Send");
-    EXPECT_EQ(wxDynamicCast(dialog.FindWindow(wxID_CANCEL), wxButton)->GetLabel(), "Cancel");
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK))->GetLabel(), "Send");
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL))->GetLabel(), "Cancel");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(OnlineDialogs, UpdateDialogOpensThePageAndSwitchesTheCheckOff) {
         EXPECT_EQ(Label(d, update_ids::kUpdate), "Update");
         EXPECT_EQ(Label(d, wxID_CANCEL), "Cancel");
         EXPECT_NE(ui_test::SaveScreenshot(d, "update_dialog"), "");
-        wxDynamicCast(d->FindWindow(update_ids::kDontCheck), wxCheckBox)->SetValue(true);
+        dynamic_cast<wxCheckBox*>(d->FindWindow(update_ids::kDontCheck))->SetValue(true);
         EXPECT_TRUE(ui_test::Click(d, update_ids::kUpdate));
     });
     RunCheckUpdatesCommand(nullptr, services_, browser_);
@@ -87,7 +87,7 @@ TEST_F(OnlineDialogs, CancelOpensNothingAndKeepsTheCheckUnlessTicked) {
     EXPECT_FALSE(options_->settings.disableUpdates);
 
     ui_test::ExpectModal([&](wxDialog* d) {
-        wxDynamicCast(d->FindWindow(update_ids::kDontCheck), wxCheckBox)->SetValue(true);
+        dynamic_cast<wxCheckBox*>(d->FindWindow(update_ids::kDontCheck))->SetValue(true);
         EXPECT_TRUE(ui_test::Click(d, wxID_CANCEL));
     });
     RunCheckUpdatesCommand(nullptr, services_, browser_);
@@ -127,7 +127,7 @@ TEST_F(OnlineDialogs, OfferShowsItsPictureFollowsOnlyWebLinksAndNoThanksBlocksIt
         EXPECT_FALSE(dlg->FollowLink("file:///etc/passwd"));
         EXPECT_TRUE(dlg->FollowLink("https://example.org/more"));
         // The body loads nothing by itself: no file, no picture, no page.
-        auto* body = wxDynamicCast(d->FindWindow(promo_ids::kBody), wxHtmlWindow);
+        auto* body = dynamic_cast<wxHtmlWindow*>(d->FindWindow(promo_ids::kBody));
         ASSERT_TRUE(body);
         wxString redirect;
         EXPECT_EQ(body->OnOpeningURL(wxHTML_URL_IMAGE, "file:///etc/passwd", &redirect), wxHTML_BLOCK);
