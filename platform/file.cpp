@@ -47,7 +47,10 @@ ReadResult ReadFile(const std::string& path, std::string& bytes, std::uint64_t m
     return ReadResult::Ok;
 }
 
-WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes) {
+namespace {
+
+// forcedMode < 0: a new file gets 0666 & ~umask, a replaced one keeps its bits.
+WriteResult WriteAtomic(const std::string& target, std::string_view bytes, int forcedMode) {
     // A temporary file beside the target, flushed and then renamed over it: a
     // crash or a full disk never leaves a half-written file under the target's
     // name, and rename within one folder is atomic.
@@ -62,6 +65,10 @@ WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes) {
                                                          : (st.st_mode & S_IWOTH);
         if (!writable) return WriteResult::CannotReplace;
         mode = st.st_mode & 07777;
+        keepMode = true;
+    }
+    if (forcedMode >= 0) {
+        mode = static_cast<mode_t>(forcedMode);
         keepMode = true;
     }
     const std::string tmp = target + ".tmp";
@@ -97,6 +104,16 @@ WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes) {
         return WriteResult::CannotReplace;
     }
     return WriteResult::Ok;
+}
+
+}  // namespace
+
+WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes) {
+    return WriteAtomic(target, bytes, -1);
+}
+
+WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes, unsigned mode) {
+    return WriteAtomic(target, bytes, static_cast<int>(mode & 07777));
 }
 
 bool IsRegularFile(const std::string& path) {
