@@ -238,4 +238,28 @@ TEST_F(Settings, SavesFromTwoThreadsWhileTheWorkerSetsLastUpdate) {
     EXPECT_EQ(again.Locale, L"Deutsch");
 }
 
+TEST_F(Settings, FirstLoadStampsTheCreationTimeOnce) {
+    const std::int64_t before = std::time(nullptr);
+    {
+        AppSettings s;
+        EXPECT_EQ(s.DaysSinceFirstCreated(before), 0);  // no Load yet: a defined 0
+        s.Load();
+        EXPECT_GE(s.firstCreated, before);
+        EXPECT_LE(s.firstCreated, before + 5);
+    }
+    Store([](RegistryKey& key) {
+        const std::uint8_t tenDaysAgo[8] = {0x00, 0x00, 0x00, 0x60, 0, 0, 0, 0};  // 0x60000000
+        key.SetBinary(L"firstCreated", tenDaysAgo, sizeof tenDaysAgo);
+    });
+    AppSettings again;
+    again.Load();
+    EXPECT_EQ(again.firstCreated, 0x60000000);
+    EXPECT_EQ(again.DaysSinceFirstCreated(0x60000000 + 10 * 86400 + 86399), 10);
+    EXPECT_EQ(again.DaysSinceFirstCreated(0x60000000 - 5), 0);  // a clock set back
+    ASSERT_TRUE(again.Save());
+    AppSettings third;
+    third.Load();
+    EXPECT_EQ(third.firstCreated, 0x60000000);  // kept by saves
+}
+
 }  // namespace

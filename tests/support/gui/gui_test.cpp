@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+#include "platform/process.h"
+
 namespace ui_test {
 namespace {
 
@@ -77,21 +79,48 @@ std::string OutputFolder() {
     return folder;
 }
 
+bool Click(wxWindow* parent, int id) {
+    wxWindow* button = parent ? parent->FindWindow(id) : nullptr;
+    if (!button) return false;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+}
+
 std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     if (!window) return {};
+    // A dialog's driver runs as soon as its loop starts, before it is mapped.
+    PumpUntil([window] { return window->IsShownOnScreen(); }, 2000);
     window->Raise();
     window->Refresh();
     window->Update();
-    Pump(150);
+    Pump(300);
     const wxRect r = window->GetScreenRect();
     if (r.width <= 0 || r.height <= 0) return {};
+    const std::string path = OutputFolder() + "/" + name + ".png";
+    // wxScreenDC goes on showing what it read the first time (the root
+    // window's pixels are kept on our side and other clients' drawing does
+    // not refresh them), so the X server is asked afresh for each picture.
+    platform::ProcessSpec grab;
+    grab.program = platform::FindOnPath("import");
+    if (!grab.program.empty()) {
+        grab.args = {"-window",
+                     "root",
+                     "-crop",
+                     std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                         "+" + std::to_string(r.y),
+                     "+repage",
+                     path};
+        const platform::ProcessResult done = platform::RunProcess(grab, std::chrono::seconds(30));
+        if (done.exited && done.exitCode == 0) return path;
+    }
     wxBitmap bitmap(r.width, r.height, 24);
     {
         wxScreenDC screen;
         wxMemoryDC memory(bitmap);
         memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
     }
-    const std::string path = OutputFolder() + "/" + name + ".png";
     return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path
                                                                                          : std::string();
 }
