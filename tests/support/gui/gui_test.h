@@ -8,6 +8,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -27,6 +28,8 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 5000);
 
 // The folder where this test program writes its screenshots and other output.
 std::string OutputFolder();
+// What is on screen now inside `area` (screen coordinates, cut to the screen).
+wxImage ScreenImage(const wxRect& area);
 // Saves what is on screen inside the window's rectangle as <name>.png in the
 // output folder; returns the file's path ("" on failure).
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
