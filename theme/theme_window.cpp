@@ -14,7 +14,7 @@ namespace theme {
 namespace {
 
 void PaintPanel(wxPaintEvent& event) {
-    auto* panel = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* panel = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!panel) return;
     wxPaintDC dc(panel);
     PaintPanelBackground(dc, panel, {0, 0});
@@ -30,7 +30,7 @@ void ApplyTree(wxWindow* window, const CExtPaintManagerKestovan& manager) {
         window->SetBackgroundStyle(wxBG_STYLE_PAINT);
         window->Unbind(wxEVT_PAINT, &PaintPanel);
         window->Bind(wxEVT_PAINT, &PaintPanel);
-    } else if (auto* box = wxDynamicCast(window, wxStaticBox)) {
+    } else if (auto* box = dynamic_cast<wxStaticBox*>(window)) {
         box->SetForegroundColour(ToWx(manager.GetThemeColor(kColorGrayText)));
     }
     for (wxWindow* child : window->GetChildren())
