@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/toplevel.h>
 
-#include <cstdlib>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
-#include "platform/process.h"
+#include <cstdlib>
 
 namespace ui_test {
 namespace {
@@ -88,6 +87,31 @@ bool Click(wxWindow* parent, int id) {
     return true;
 }
 
+wxImage ScreenImage(const wxRect& area) {
+    // Read from the X server on a connection of our own: wxScreenDC on GTK 3
+    // goes through a cached cairo surface of the root window and gives what
+    // was on screen some paints ago.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    const wxRect r = area.Intersect(wxRect(0, 0, attributes.width, attributes.height));
+    wxImage image;
+    if (XImage* x = r.IsEmpty() ? nullptr
+                                : XGetImage(display, root, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap)) {
+        image.Create(r.width, r.height, false);
+        for (int y = 0; y < r.height; ++y)
+            for (int col = 0; col < r.width; ++col) {
+                const unsigned long p = XGetPixel(x, col, y);
+                image.SetRGB(col, y, (p & x->red_mask) >> 16, (p & x->green_mask) >> 8, p & x->blue_mask);
+            }
+        XDestroyImage(x);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
 std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     if (!window) return {};
     // A dialog's driver runs as soon as its loop starts, before it is mapped.
@@ -96,33 +120,10 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     window->Refresh();
     window->Update();
     Pump(300);
-    const wxRect r = window->GetScreenRect();
-    if (r.width <= 0 || r.height <= 0) return {};
+    const wxImage shot = ScreenImage(window->GetScreenRect());
+    if (!shot.IsOk()) return {};
     const std::string path = OutputFolder() + "/" + name + ".png";
-    // wxScreenDC goes on showing what it read the first time (the root
-    // window's pixels are kept on our side and other clients' drawing does
-    // not refresh them), so the X server is asked afresh for each picture.
-    platform::ProcessSpec grab;
-    grab.program = platform::FindOnPath("import");
-    if (!grab.program.empty()) {
-        grab.args = {"-window",
-                     "root",
-                     "-crop",
-                     std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                         "+" + std::to_string(r.y),
-                     "+repage",
-                     path};
-        const platform::ProcessResult done = platform::RunProcess(grab, std::chrono::seconds(30));
-        if (done.exited && done.exitCode == 0) return path;
-    }
-    wxBitmap bitmap(r.width, r.height, 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path
-                                                                                         : std::string();
+    return shot.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path : std::string();
 }
 
 ScriptedPrompt::~ScriptedPrompt() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -31,6 +32,8 @@ bool Click(wxWindow* parent, int id);
 
 // The folder where this test program writes its screenshots and other output.
 std::string OutputFolder();
+// What is on screen now inside `area` (screen coordinates, cut to the screen).
+wxImage ScreenImage(const wxRect& area);
 // Saves what is on screen inside the window's rectangle as <name>.png in the
 // output folder, once the window is shown and painted; returns the file's
 // path ("" on failure).
