@@ -118,9 +118,10 @@ bool CxImage::DrawStringEx(std::int64_t x, std::int64_t y, const TextInfo& info,
         widths.push_back(face.Width(l));
         textW = std::max(textW, widths.back());
     }
-    const std::int64_t margin = lineH / 2;
-    const std::int64_t boxW = textW + 2 * margin;
-    const std::int64_t boxH = static_cast<std::int64_t>(lines.size()) * lineH + 2 * margin;
+    // One line height above and below the text, a quarter of one at the sides.
+    const std::int64_t marginX = lineH / 4, marginY = lineH;
+    const std::int64_t boxW = textW + 2 * marginX;
+    const std::int64_t boxH = static_cast<std::int64_t>(lines.size()) * lineH + 2 * marginY;
     if (info.align == 1) x -= boxW / 2;
     if (info.align == 2) x -= boxW;
     x = std::max<std::int64_t>(0, x);
@@ -147,10 +148,10 @@ bool CxImage::DrawStringEx(std::int64_t x, std::int64_t y, const TextInfo& info,
         info.smooth ? FT_LOAD_RENDER : (FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
     FT_Face f = face.get();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::int64_t penX = x + margin;
+        std::int64_t penX = x + marginX;
         if (info.align == 1) penX += (textW - widths[i]) / 2;
         if (info.align == 2) penX += textW - widths[i];
-        const std::int64_t baseline = top + margin + static_cast<std::int64_t>(i) * lineH + face.Ascender();
+        const std::int64_t baseline = top + marginY + static_cast<std::int64_t>(i) * lineH + face.Ascender();
         long advance = 0;  // 26.6
         for (wchar_t ch : lines[i]) {
             if (FT_Load_Char(f, static_cast<FT_ULong>(ch), flags) != 0) continue;
