@@ -4,8 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "picture/exif.h"
 #include "picture/kit/codecs.h"
 #include "picture/kit/limits.h"
+#include "picture/kit/read_codecs.h"
 #include "platform/file.h"
 #include "platform/path.h"
 
@@ -243,9 +245,17 @@ bool CxImage::Load(const std::wstring& path, ImageType type) {
         SetLastError(r == platform::ReadResult::TooLarge ? "File too large" : "Cannot open file");
         return false;
     }
-    if (!Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), type)) return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    bool ok = Decode(data, bytes.size(), type);
+    // A file whose name lies about its type still loads through the fixed
+    // order; when that fails too, the first decoder's error stands.
+    if (!ok && type != kTypeUnknown) {
+        const std::string first = GetLastError();
+        ok = Decode(data, bytes.size(), kTypeUnknown);
+        if (!ok) SetLastError(first);
+    }
     SetLoadedPath(path);
-    return true;
+    return ok;
 }
 
 bool CxImage::Decode(const std::uint8_t* data, std::size_t size, ImageType type) {
@@ -269,6 +279,18 @@ bool CxImage::Decode(const std::uint8_t* data, std::size_t size, ImageType type)
             case kTypeTiff: ok = codec::DecodeTiff(data, size, img, error); break;
             case kTypeTga: ok = codec::DecodeTga(data, size, img, error); break;
             case kTypePcx: ok = codec::DecodePcx(data, size, img, error); break;
+            case kTypeIco: ok = codec::DecodeIco(data, size, img, error); break;
+            case kTypeWbmp: ok = codec::DecodeWbmp(data, size, img, error); break;
+            case kTypeWmf: ok = codec::DecodeMetafile(data, size, img, error); break;
+            case kTypeJp2:
+            case kTypeJpc: ok = codec::DecodeJpeg2000(data, size, img, error); break;
+            case kTypePgx: ok = codec::DecodePgx(data, size, img, error); break;
+            case kTypePnm: ok = codec::DecodePnm(data, size, img, error); break;
+            case kTypeRas: ok = codec::DecodeRas(data, size, img, error); break;
+            case kTypeMng: ok = codec::DecodeMng(data, size, img, error); break;
+            case kTypeSka: ok = codec::DecodeSka(data, size, img, error); break;
+            case kTypeRaw: ok = codec::DecodeRaw(data, size, img, error); break;
+            case kTypeUnknown: ok = codec::DecodeAuto(data, size, img, error); break;
             default: error = "Unsupported picture type"; break;
         }
     } catch (const std::bad_alloc&) {
@@ -293,6 +315,13 @@ bool CxImage::Decode(const std::uint8_t* data, std::size_t size, ImageType type)
     numFrames_ = frames;
     frame_ = frame;
     lastError_.clear();
+    // Only a JPEG decoded as JPEG carries its EXIF orientation (0: none).
+    if (type == kTypeJpeg) {
+        ExifBlock block;
+        exifOrientation_ = FindExifSegment(std::string_view(reinterpret_cast<const char*>(data), size), block)
+                               ? ReadExifOrientation(block.data(), block.size())
+                               : 0;
+    }
     return true;
 }
 

@@ -276,7 +276,9 @@ TEST(CodecSave, FailedSaveLeavesNoFile) {
     ASSERT_TRUE(back.Load(good, kTypePng));
     EXPECT_EQ(back.GetLoadedPath(), good);
     EXPECT_EQ(MaxDifference(img, back), 0);
-    EXPECT_FALSE(back.Load(good, kTypeJpeg));  // the type is taken as given, never sniffed
+    // A decoder that refuses the file hands it to the fixed order of every decoder.
+    EXPECT_TRUE(back.Load(good, kTypeJpeg));
+    EXPECT_EQ(back.GetType(), kTypeUnknown);
 }
 
 }  // namespace
