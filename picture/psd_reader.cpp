@@ -275,7 +275,9 @@ int PsdReader::Open(const std::string& path) {
             std::uint8_t* px = rgb_.data() + i * 3;
             switch (mode) {
                 case 0: {
-                    const bool set = (planes[rowBytes * y + x / 8] >> (7 - x % 8)) & 1;
+                    // Planes of a repaired depth keep one byte per column a row.
+                    const std::size_t stride = depth == 1 ? rowBytes : columns;
+                    const bool set = (planes[stride * y + x / 8] >> (7 - x % 8)) & 1;
                     px[0] = px[1] = px[2] = set ? 0 : 255;
                     break;
                 }

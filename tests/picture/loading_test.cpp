@@ -166,6 +166,23 @@ TEST_F(Loading, HeifFullDecodingKeepsItsSizeAndExif) {
     EXPECT_EQ(img.GetType(), kTypeJpeg);  // the JPEG try succeeded
 }
 
+TEST_F(Loading, ExifBlockByType) {
+    ASSERT_TRUE(source_.Save(Wide("a.jpg"), kTypeJpeg));
+    ASSERT_TRUE(RunTool("exiv2", {"-M", "set Exif.Image.Orientation 6", "a.jpg"}, dir_.path()));
+    ASSERT_TRUE(RunTool("heif-enc", {"-q", "90", "a.jpg", "-o", "a.heic"}, dir_.path()));
+    for (const char* name : {"a.jpg", "a.heic"}) {
+        SCOPED_TRACE(name);
+        ExifBlock block;
+        ASSERT_TRUE(ReadExifBlock(Wide(name), block));
+        EXPECT_EQ(ReadExifOrientation(block.data(), block.size()), 6);
+    }
+    // A RAW file without an embedded JPEG thumbnail has no block.
+    Write("a.dng", std::string(64, '\0'));
+    ExifBlock block{1, 2, 3};
+    EXPECT_FALSE(ReadExifBlock(Wide("a.dng"), block));
+    EXPECT_TRUE(block.empty());
+}
+
 TEST_F(Loading, WebpEncodingReplacesTheTarget) {
     Write("out.webp", "old");
     ASSERT_TRUE(EncodeWebpWithHelper(Wide("src.png"), Wide("out.webp")));
