@@ -31,8 +31,9 @@ best_of() {
   local label=$1; shift
   local best="" mem=0
   for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>&1 || { echo "$label failed" >&2; exit 1; }
     local out
-    out=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    out=$(tail -1 "$work/time")
     local t=${out% *} m=${out#* }
     if [[ -z $best ]] || awk -v a="$t" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$t; fi
     ((m > mem)) && mem=$m
