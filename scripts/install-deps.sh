@@ -23,6 +23,7 @@ packages=(
   gsfonts                            # the fonts wmf2gd needs to start
   imagemagick libjpeg-turbo-progs libopenjp2-tools exiv2   # test tools only, never linked
   hyperfine                          # benchmarks
+  graphicsmagick libvips-tools       # peers of the picture resize benchmark, never linked
 )
 
 missing=()

@@ -102,6 +102,13 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, CxImage& img, std::st
                 error = "Picture size out of range";
                 return false;
             }
+            // One LZW code of 12 bits gives at most 4096 pixels: the rest of
+            // the file must be long enough for the frame.
+            if (std::uint64_t{static_cast<std::uint32_t>(d.Width)} * static_cast<std::uint32_t>(d.Height) >
+                (std::uint64_t{size - std::min(size, in.pos)} + 2) * 2731) {
+                error = "GIF file too short for its picture";
+                return false;
+            }
             const int colours = map ? map->ColorCount : 256;
             const std::uint32_t bpp = colours <= 2 ? 1 : (colours <= 16 ? 4 : 8);
             const auto w = static_cast<std::uint32_t>(d.Width), h = static_cast<std::uint32_t>(d.Height);

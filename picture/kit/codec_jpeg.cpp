@@ -83,6 +83,14 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& img, std::s
         error = "Picture size out of range";
         return false;
     }
+    // Every 8 x 8 block of the first component costs at least one bit of
+    // entropy-coded data: a file shorter than that cannot hold the picture.
+    const std::uint64_t blocks = ((cinfo.image_width + 7ull) / 8) * ((cinfo.image_height + 7ull) / 8);
+    if (std::uint64_t{size} * 8 < blocks) {
+        jpeg_destroy_decompress(&cinfo);
+        error = "JPEG file too short for its picture";
+        return false;
+    }
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_EXT_BGR);

@@ -74,6 +74,14 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& img, std::st
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    // Deflate packs at most about 1032 bytes into one: a file shorter than
+    // its rows (with their filter bytes) allow cannot hold the picture.
+    const std::uint64_t rawRows = (std::uint64_t{png_get_rowbytes(png, info)} + 1) * height;
+    if (std::uint64_t{size} * 1032 < rawRows) {
+        error = "PNG file too short for its picture";
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     std::uint32_t bpp = 24;
     int channels = 3;

@@ -1,5 +1,6 @@
 // Codec round trips: every writable type and option, read back by the kit
 // and by ImageMagick's identify; damaged and hostile files.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -245,7 +246,17 @@ TEST(CodecHostile, DeclaredSizesBeyondTheDataOrCapsAreRefused) {
     pcx[8] = pcx[9] = pcx[10] = pcx[11] = '\x7F';
     pcx[65] = 3;
     pcx[66] = pcx[67] = '\x7F';
+    // Small valid files whose declared size is then raised to 16000 x 16000.
+    std::string jpeg, gif;
+    ASSERT_TRUE(Gradient(8, 8).Encode(jpeg, kTypeJpeg));
+    ASSERT_TRUE(Indexed(8, 8, 8).Encode(gif, kTypeGif));
+    const std::size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (std::size_t at : {sof + 5, sof + 7}) jpeg[at] = '\x3E', jpeg[at + 1] = '\x80';
+    for (std::size_t at : {6u, 8u, 18u, 20u}) gif[at] = '\x80', gif[at + 1] = '\x3E';
     const Row rows[] = {
+        {jpeg, kTypeJpeg, "too short"},
+        {gif, kTypeGif, "too short"},
         {BmpHeader(16000, 16000, 24), kTypeBmp, "too short"},
         {BmpHeader(40000, 2, 24), kTypeBmp, "out of range"},
         {BmpHeader(30000, -30000, 24), kTypeBmp, "out of range"},  // 900 MP
@@ -279,6 +290,41 @@ TEST(CodecSave, FailedSaveLeavesNoFile) {
     // A decoder that refuses the file hands it to the fixed order of every decoder.
     EXPECT_TRUE(back.Load(good, kTypeJpeg));
     EXPECT_EQ(back.GetType(), kTypeUnknown);
+}
+
+}  // namespace
+}  // namespace picture
+
+namespace picture {
+namespace {
+
+// The fuzz seeds were made by another program (ImageMagick): every one of
+// them must decode, at the size identify reports.
+TEST(CodecPeerFiles, EveryFuzzSeedDecodes) {
+    const std::pair<const char*, ImageType> folders[] = {
+        {"kit_bmp_fuzzer", kTypeBmp},   {"kit_tga_fuzzer", kTypeTga},   {"kit_pcx_fuzzer", kTypePcx},
+        {"kit_gif_fuzzer", kTypeGif},   {"kit_jpeg_fuzzer", kTypeJpeg}, {"kit_png_fuzzer", kTypePng},
+        {"kit_tiff_fuzzer", kTypeTiff},
+    };
+    int seen = 0;
+    for (const auto& [folder, type] : folders) {
+        const std::string dir = std::string(OSTRILLA_TEST_DATA) + "/../../fuzz/corpus/" + folder;
+        DIR* d = opendir(dir.c_str());
+        ASSERT_NE(d, nullptr) << dir;
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            const std::string path = dir + "/" + e->d_name;
+            CxImage img;
+            EXPECT_TRUE(img.Load(platform::FromNativePath(path), type)) << path << ": " << img.GetLastError();
+            ++seen;
+            if (!img.IsValid() || !testing::HaveIdentify()) continue;
+            const std::string expected =
+                std::to_string(img.GetWidth()) + " " + std::to_string(img.GetHeight()) + " ";
+            EXPECT_EQ(testing::Identify(path).rfind(expected, 0), 0u) << path;
+        }
+        closedir(d);
+    }
+    EXPECT_GT(seen, 30);
 }
 
 }  // namespace
