@@ -136,7 +136,11 @@ bool ReadExifBlock(const std::wstring& path, ExifBlock& block) {
     block.clear();
     const std::string native = platform::ToNativePath(path);
     const ImageType type = GetImageTypeFromName(path);
-    if (type == kTypeHeif) return ReadHeicExif(native, block);
+    if (type == kTypeHeif) {
+        const bool ok = ReadHeicExif(native, block);
+        if (ok) WriteRawLog("heic exif '" + native + "': app1=" + Num(static_cast<long long>(block.size())));
+        return ok;
+    }
     if (type != kTypeRaw) return ReadJpegExif(native, block);
     int rc = 0;
     std::unique_ptr<LibRaw> raw = OpenRaw(native, rc);

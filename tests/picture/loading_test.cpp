@@ -176,6 +176,9 @@ TEST_F(Loading, ExifBlockByType) {
         ASSERT_TRUE(ReadExifBlock(Wide(name), block));
         EXPECT_EQ(ReadExifOrientation(block.data(), block.size()), 6);
     }
+    std::string log;
+    ASSERT_EQ(platform::ReadFile(RawLogPath(), log, 1 << 20), platform::ReadResult::Ok);
+    EXPECT_NE(log.find("heic exif '"), std::string::npos);
     // A RAW file without an embedded JPEG thumbnail has no block.
     Write("a.dng", std::string(64, '\0'));
     ExifBlock block{1, 2, 3};
