@@ -16,6 +16,9 @@
 namespace picture {
 namespace {
 
+// LibRaw's own handler prints to the standard error.
+void QuietDataError(void*, const char*, const int) {}
+
 // Opens the file when it is a regular file within the limit; rc gets LibRaw's
 // code (or -1 when our own check refused it).
 std::unique_ptr<LibRaw> OpenRaw(const std::string& path, int& rc) {
@@ -26,6 +29,7 @@ std::unique_ptr<LibRaw> OpenRaw(const std::string& path, int& rc) {
         return nullptr;
     }
     auto raw = std::make_unique<LibRaw>(0);
+    raw->set_dataerror_handler(QuietDataError, nullptr);
     rc = raw->open_file(path.c_str(), static_cast<INT64>(kMaxRawBytes));
     if (rc != LIBRAW_SUCCESS) return nullptr;
     return raw;

@@ -46,6 +46,7 @@ bool DecodeRaw(const std::uint8_t* d, std::size_t size, CxImage& img, std::strin
         return false;
     }
     auto raw = std::make_unique<LibRaw>(0);
+    raw->set_dataerror_handler([](void*, const char*, const int) {}, nullptr);  // not to stderr
     if (raw->open_buffer(const_cast<std::uint8_t*>(d), size) != LIBRAW_SUCCESS) return false;
     if (raw->imgdata.sizes.raw_width == 0 || raw->imgdata.sizes.raw_height == 0 ||
         std::uint64_t{raw->imgdata.sizes.raw_width} * raw->imgdata.sizes.raw_height > 256ull * 1024 * 1024)

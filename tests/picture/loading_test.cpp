@@ -270,14 +270,37 @@ TEST_F(Loading, MetafilesThroughTheirConverters) {
     EXPECT_FALSE(LoadPictureByType(Wide("b.wmf"), img));
 }
 
+// One TIFF IFD: entries sorted by tag; values over 4 bytes go to the data
+// area that follows the IFD. `at` is the IFD's file offset.
+struct TiffEntry {
+    std::uint16_t tag, type;
+    std::uint32_t count;
+    std::string value;
+};
+
+std::string IfdBytes(std::vector<TiffEntry> e, std::uint32_t at, std::uint32_t next) {
+    std::uint32_t data = at + 2 + 12 * static_cast<std::uint32_t>(e.size()) + 4;
+    std::string ifd = Le16(static_cast<unsigned>(e.size())), extra;
+    for (const TiffEntry& x : e) {
+        ifd += Le16(x.tag) + Le16(x.type) + Le32(x.count);
+        if (x.value.size() > 4) {
+            ifd += Le32(data + static_cast<std::uint32_t>(extra.size()));
+            extra += x.value + (x.value.size() % 2 ? std::string(1, '\0') : "");
+        } else {
+            ifd += x.value + std::string(4 - x.value.size(), '\0');
+        }
+    }
+    return ifd + Le32(next) + extra;
+}
+
+std::uint32_t IfdSize(const std::vector<TiffEntry>& e) {
+    return static_cast<std::uint32_t>(IfdBytes(e, 0, 0).size());
+}
+
 // A small DNG: a TIFF with the DNG tags and an RGGB colour-filter pattern,
-// 16-bit samples, one strip.
-std::string MakeDng(std::uint32_t w, std::uint32_t h) {
-    struct Entry {
-        std::uint16_t tag, type;
-        std::uint32_t count;
-        std::string value;  // inline (<= 4 bytes) or placed after the IFD
-    };
+// 16-bit samples, one strip. With a JPEG `thumbnail`, IFD0 is that preview
+// and the raw picture sits in its sub-IFD, as cameras write them.
+std::string MakeDng(std::uint32_t w, std::uint32_t h, const std::string& thumbnail = {}) {
     std::string pixels;
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -286,50 +309,63 @@ std::string MakeDng(std::uint32_t w, std::uint32_t h) {
         }
     std::string matrix;
     for (int i = 0; i < 9; ++i) matrix += Le32(i % 4 == 0 ? 1 : 0) + Le32(1);
-    std::vector<Entry> e = {
-        {254, 4, 1, Le32(0)},
-        {256, 4, 1, Le32(w)},
-        {257, 4, 1, Le32(h)},
-        {258, 3, 1, Le16(16) + Le16(0)},
-        {259, 3, 1, Le16(1) + Le16(0)},
-        {262, 3, 1, Le16(32803) + Le16(0)},
-        {271, 2, 5, std::string("Test") + '\0'},
-        {272, 2, 5, std::string("Cam1") + '\0'},
-        {273, 4, 1, ""},  // strip offset, filled below
-        {277, 3, 1, Le16(1) + Le16(0)},
-        {278, 4, 1, Le32(h)},
-        {279, 4, 1, Le32(static_cast<std::uint32_t>(pixels.size()))},
-        {284, 3, 1, Le16(1) + Le16(0)},
-        {33421, 3, 2, Le16(2) + Le16(2)},
-        {33422, 1, 4, std::string{0, 1, 1, 2}},
+    const std::vector<TiffEntry> dngTags = {
         {50706, 1, 4, std::string{1, 4, 0, 0}},
         {50708, 2, 9, std::string("Test Cam") + '\0'},
-        {50717, 4, 1, Le32(65535)},
-        {50721, 10, 9, matrix},
-        {50778, 3, 1, Le16(21) + Le16(0)},
     };
-    const std::uint32_t ifdAt = 8;
-    const std::uint32_t ifdSize = 2 + 12 * static_cast<std::uint32_t>(e.size()) + 4;
-    std::uint32_t extraAt = ifdAt + ifdSize;
-    std::string extra;
-    for (const Entry& x : e)
-        if (x.value.size() > 4) extra += x.value + (x.value.size() % 2 ? std::string(1, '\0') : "");
-    const std::uint32_t stripAt = extraAt + static_cast<std::uint32_t>(extra.size());
-    std::string ifd = Le16(static_cast<unsigned>(e.size()));
-    std::uint32_t at = extraAt;
-    for (const Entry& x : e) {
-        ifd += Le16(x.tag) + Le16(x.type) + Le32(x.count);
-        if (x.tag == 273) {
-            ifd += Le32(stripAt);
-        } else if (x.value.size() > 4) {
-            ifd += Le32(at);
-            at += static_cast<std::uint32_t>(x.value.size() + x.value.size() % 2);
-        } else {
-            ifd += x.value + std::string(4 - x.value.size(), '\0');
-        }
+    auto rawIfd = [&](std::uint32_t stripAt) {
+        std::vector<TiffEntry> e = {
+            {254, 4, 1, Le32(0)},
+            {256, 4, 1, Le32(w)},
+            {257, 4, 1, Le32(h)},
+            {258, 3, 1, Le16(16)},
+            {259, 3, 1, Le16(1)},
+            {262, 3, 1, Le16(32803)},
+            {271, 2, 5, std::string("Test") + '\0'},
+            {272, 2, 5, std::string("Cam1") + '\0'},
+            {273, 4, 1, Le32(stripAt)},
+            {277, 3, 1, Le16(1)},
+            {278, 4, 1, Le32(h)},
+            {279, 4, 1, Le32(static_cast<std::uint32_t>(pixels.size()))},
+            {284, 3, 1, Le16(1)},
+            {33421, 3, 2, Le16(2) + Le16(2)},
+            {33422, 1, 4, std::string{0, 1, 1, 2}},
+        };
+        if (thumbnail.empty()) e.insert(e.end(), dngTags.begin(), dngTags.end());
+        e.push_back({50717, 4, 1, Le32(65535)});
+        e.push_back({50721, 10, 9, matrix});
+        e.push_back({50778, 3, 1, Le16(21)});
+        return e;
+    };
+    const std::string head = std::string("II*\0", 4) + Le32(8);
+    if (thumbnail.empty()) {
+        const std::uint32_t stripAt = 8 + IfdSize(rawIfd(0));
+        return head + IfdBytes(rawIfd(stripAt), 8, 0) + pixels;
     }
-    ifd += Le32(0);
-    return std::string("II*\0", 4) + Le32(ifdAt) + ifd + extra + pixels;
+    auto previewIfd = [&](std::uint32_t jpegAt, std::uint32_t subAt) {
+        std::vector<TiffEntry> e = {
+            {254, 4, 1, Le32(1)},
+            {256, 4, 1, Le32(16)},
+            {257, 4, 1, Le32(12)},
+            {258, 3, 3, Le16(8) + Le16(8) + Le16(8)},
+            {259, 3, 1, Le16(7)},
+            {262, 3, 1, Le16(6)},
+            {271, 2, 5, std::string("Test") + '\0'},
+            {272, 2, 5, std::string("Cam1") + '\0'},
+            {273, 4, 1, Le32(jpegAt)},
+            {277, 3, 1, Le16(3)},
+            {278, 4, 1, Le32(12)},
+            {279, 4, 1, Le32(static_cast<std::uint32_t>(thumbnail.size()))},
+            {330, 4, 1, Le32(subAt)},
+        };
+        e.insert(e.end(), dngTags.begin(), dngTags.end());
+        return e;
+    };
+    const std::uint32_t subAt = 8 + IfdSize(previewIfd(0, 0));
+    const std::uint32_t stripAt = subAt + IfdSize(rawIfd(0));
+    const std::uint32_t jpegAt = stripAt + static_cast<std::uint32_t>(pixels.size());
+    return head + IfdBytes(previewIfd(jpegAt, subAt), 8, 0) + IfdBytes(rawIfd(stripAt), subAt, 0) + pixels +
+           thumbnail;
 }
 
 TEST_F(Loading, DngThroughLibRaw) {
@@ -356,6 +392,28 @@ TEST_F(Loading, DngThroughLibRaw) {
     Write("junk.nef", std::string(4096, '\x11'));
     EXPECT_FALSE(LoadPictureByType(Wide("junk.nef"), img));
     EXPECT_FALSE(img.IsValid());
+}
+
+TEST_F(Loading, DngThumbnailRoadAndItsExif) {
+    CxImage small = Gradient(16, 12);
+    ASSERT_TRUE(small.Save(Wide("thumb.jpg"), kTypeJpeg));
+    ASSERT_TRUE(RunTool("exiv2", {"-M", "set Exif.Image.Orientation 8", "thumb.jpg"}, dir_.path()));
+    std::string jpeg;
+    ASSERT_EQ(platform::ReadFile(Native("thumb.jpg"), jpeg, 1 << 20), platform::ReadResult::Ok);
+    // LibRaw hands over a thumbnail that begins with APP1 as it is (else it
+    // puts its own EXIF block first), as camera thumbnails begin: drop APP0.
+    if (jpeg.size() > 6 && static_cast<unsigned char>(jpeg[3]) == 0xE0)
+        jpeg.erase(2, 2 + ((static_cast<unsigned char>(jpeg[4]) << 8) | static_cast<unsigned char>(jpeg[5])));
+    Write("b.dng", MakeDng(64, 48, jpeg));
+    CxImage thumb, full;
+    ASSERT_TRUE(LoadPictureByType(Wide("b.dng"), thumb));
+    EXPECT_EQ(thumb.GetWidth(), 16u);
+    EXPECT_EQ(thumb.GetHeight(), 12u);
+    ASSERT_TRUE(raw2image(Wide("b.dng"), &full, false));
+    EXPECT_GT(full.GetWidth(), 32u);
+    ExifBlock block;
+    ASSERT_TRUE(ReadExifBlock(Wide("b.dng"), block));
+    EXPECT_EQ(ReadExifOrientation(block.data(), block.size()), 8);
 }
 
 TEST_F(Loading, RawLogNeverFollowsALink) {
