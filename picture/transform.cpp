@@ -14,19 +14,6 @@
 namespace picture {
 namespace {
 
-std::vector<std::wstring> WatermarkLines(const std::wstring& text) {
-    std::vector<std::wstring> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r') {
-            lines.emplace_back();
-            if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-        } else {
-            lines.back() += text[i];
-        }
-    }
-    return lines;
-}
-
 // The logo, decoded once per path, modification time and size: the preview
 // repaints call the step many times with the same logo.
 class LogoCache {
@@ -209,7 +196,7 @@ bool IsGreyColour(app::ColorRef c) {
 
 std::pair<std::int32_t, std::int32_t> MeasureWatermarkText(const app::WatermarkSettings& text) {
     if (text.m_text.empty()) return {0, 0};
-    const std::vector<std::wstring> lines = WatermarkLines(text.m_text);
+    const std::vector<std::wstring> lines = SplitTextLines(text.m_text);
     std::size_t longest = 0;
     for (std::size_t k = 1; k < lines.size(); ++k)
         if (lines[k].size() > lines[longest].size()) longest = k;

@@ -38,11 +38,29 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Every chunk must fit in the file: libpng allocates a text chunk at its
+// declared length before reading it, so a few bytes could claim gigabytes.
+bool ChunksFit(const std::uint8_t* data, std::size_t size) {
+    std::size_t pos = 8;
+    while (pos + 12 <= size) {
+        const std::uint32_t length = (std::uint32_t{data[pos]} << 24) | (std::uint32_t{data[pos + 1]} << 16) |
+                                     (std::uint32_t{data[pos + 2]} << 8) | data[pos + 3];
+        if (length > size - pos - 12) return false;
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
+        pos += 12 + std::size_t{length};
+    }
+    return false;
+}
+
 }  // namespace
 
 bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& img, std::string& error) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         error = "Not a valid PNG file";
+        return false;
+    }
+    if (!ChunksFit(data, size)) {
+        error = "PNG file too short for its chunks";
         return false;
     }
     error = "Not a valid PNG file";

@@ -9,31 +9,6 @@
 namespace picture {
 namespace {
 
-// A picture of the given size that keeps src's palette and settings.
-bool MakeLike(const CxImage& src, std::int64_t w, std::int64_t h, std::uint32_t bpp, CxImage& out) {
-    std::size_t bytes = 0;
-    if (!CheckedPictureBytes(static_cast<std::uint64_t>(std::max<std::int64_t>(w, 0)),
-                             static_cast<std::uint64_t>(std::max<std::int64_t>(h, 0)), 3, bytes))
-        return false;
-    out = CxImage();
-    if (!out.Create(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), bpp, src.GetType()))
-        return false;
-    if (bpp <= 8) out.SetPalette(src.GetPalette());
-    out.SetTransIndex(src.GetTransIndex());
-    out.SetXDPI(src.GetXDPI());
-    out.SetYDPI(src.GetYDPI());
-    out.SetJpegQuality(src.GetJpegQuality());
-    for (ImageType t : {kTypeTiff, kTypeGif, kTypeJpeg, kTypePng})
-        out.SetCodecOption(src.GetCodecOption(t), t);
-    out.SetLoadedPath(src.GetLoadedPath());
-    out.SetExifOrientation(src.GetExifOrientation());
-    out.SetNumFrames(src.GetNumFrames());
-    out.SetFrame(src.GetFrame());
-    if (src.HasAlpha()) out.AlphaCreate();
-    out.AlphaSetMax(src.AlphaGetMax());
-    return true;
-}
-
 // Copies pixel (sx, sy) of src to (dx, dy) of dst, alpha included.
 inline void CopyPixel(const CxImage& src, std::uint32_t sx, std::uint32_t sy, CxImage& dst, std::uint32_t dx,
                       std::uint32_t dy) {
@@ -55,7 +30,7 @@ bool CxImage::Crop(std::int64_t left, std::int64_t top, std::int64_t right, std:
         return false;
     }
     CxImage out;
-    if (!MakeLike(*this, right - left, bottom - top, bpp_, out)) return false;
+    if (!MakeSibling(right - left, bottom - top, bpp_, out)) return false;
     const std::size_t pb = PixelBytes();
     const auto first =
         static_cast<std::uint32_t>(height_ - bottom);  // bottom-up row of the rectangle's last row
@@ -79,7 +54,7 @@ bool CxImage::Expand(std::int64_t left, std::int64_t top, std::int64_t right, st
         }
     }
     CxImage out;
-    if (!MakeLike(*this, nw, nh, bpp_, out)) {
+    if (!MakeSibling(nw, nh, bpp_, out)) {
         SetLastError("Picture size out of range");
         return false;
     }
@@ -153,7 +128,7 @@ bool CxImage::Rotate180() {
 bool CxImage::RotateRight() {
     if (!IsValid()) return false;
     CxImage out;
-    if (!MakeLike(*this, height_, width_, bpp_, out)) return false;
+    if (!MakeSibling(height_, width_, bpp_, out)) return false;
     for (std::uint32_t ty = 0; ty < out.height_; ++ty) {     // top-down row of the result
         for (std::uint32_t tx = 0; tx < out.width_; ++tx) {  // column of the result
             const std::uint32_t sx = ty, syTop = height_ - 1 - tx;
@@ -168,7 +143,7 @@ bool CxImage::RotateRight() {
 bool CxImage::RotateLeft() {
     if (!IsValid()) return false;
     CxImage out;
-    if (!MakeLike(*this, height_, width_, bpp_, out)) return false;
+    if (!MakeSibling(height_, width_, bpp_, out)) return false;
     for (std::uint32_t ty = 0; ty < out.height_; ++ty) {
         for (std::uint32_t tx = 0; tx < out.width_; ++tx) {
             const std::uint32_t sx = width_ - 1 - ty, syTop = tx;
@@ -205,7 +180,7 @@ bool CxImage::Rotate2(float angle, std::int32_t method, std::int32_t overflow, c
         nh = std::max<std::int64_t>(1, nh);
     }
     CxImage out;
-    if (!MakeLike(*this, nw, nh, 24, out)) {
+    if (!MakeSibling(nw, nh, 24, out)) {
         SetLastError("Picture size out of range");
         return false;
     }

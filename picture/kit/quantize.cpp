@@ -48,6 +48,22 @@ inline int Component(std::uint32_t bin, int axis) {
                      : (axis == 1 ? static_cast<int>((bin >> 5) & 31) : static_cast<int>(bin & 31));
 }
 
+// out: an 8-bit picture of src's size with the palette, each pixel's index
+// from indexOf(blue-green-red bytes).
+template <typename IndexOf>
+bool MapPixels(const CxImage& src, std::vector<RgbQuad> palette, IndexOf indexOf, CxImage& out) {
+    const std::uint32_t w = src.GetWidth(), h = src.GetHeight();
+    if (!out.Create(w, h, 8, src.GetType())) return false;
+    palette.resize(256);
+    out.SetPalette(palette);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const std::uint8_t* s = src.GetBits(y);
+        std::uint8_t* d = out.GetBits(y);
+        for (std::uint32_t x = 0; x < w; ++x, s += 3) d[x] = indexOf(s);
+    }
+    return true;
+}
+
 bool ExactPalette(const CxImage& src, std::size_t maxColours, CxImage& out) {
     std::unordered_map<std::uint32_t, std::uint8_t> index;
     std::vector<RgbQuad> palette;
@@ -62,16 +78,12 @@ bool ExactPalette(const CxImage& src, std::size_t maxColours, CxImage& out) {
             palette.push_back(RgbQuad{s[0], s[1], s[2], 0});
         }
     }
-    if (!out.Create(w, h, 8, src.GetType())) return false;
-    palette.resize(256);
-    out.SetPalette(palette);
-    for (std::uint32_t y = 0; y < h; ++y) {
-        const std::uint8_t* s = src.GetBits(y);
-        std::uint8_t* d = out.GetBits(y);
-        for (std::uint32_t x = 0; x < w; ++x, s += 3)
-            d[x] = index[(std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0]];
-    }
-    return true;
+    return MapPixels(
+        src, palette,
+        [&](const std::uint8_t* s) {
+            return index[(std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0]];
+        },
+        out);
 }
 
 }  // namespace
@@ -158,14 +170,9 @@ bool QuantizePicture(const CxImage& src, std::size_t maxColours, CxImage& out) {
                                                        static_cast<std::uint8_t>(hist[b].sum[1] / n),
                                                        static_cast<std::uint8_t>(hist[b].sum[2] / n)));
         }
-        if (!out.Create(w, h, 8, src.GetType())) return false;
-        palette.resize(256);
-        out.SetPalette(palette);
-        for (std::uint32_t y = 0; y < h; ++y) {
-            const std::uint8_t* s = src.GetBits(y);
-            std::uint8_t* d = out.GetBits(y);
-            for (std::uint32_t x = 0; x < w; ++x, s += 3) d[x] = map[BinOf(s)];
-        }
+        if (!MapPixels(
+                src, palette, [&](const std::uint8_t* s) { return map[BinOf(s)]; }, out))
+            return false;
     }
     if (src.HasAlpha()) {
         out.AlphaCreate();

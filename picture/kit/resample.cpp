@@ -260,6 +260,12 @@ bool ResamplePlane(const std::uint8_t* src, std::size_t w, std::size_t h, int ch
     return true;
 }
 
+bool ResampleSizeOk(std::int64_t w, std::int64_t h) {
+    std::size_t bytes = 0;
+    return w > 0 && h > 0 &&
+           CheckedPictureBytes(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 3, bytes);
+}
+
 }  // namespace
 
 RgbQuad CxImage::GetPixelColorInterpolated(double x, double y, std::int32_t method, std::int32_t overflow,
@@ -321,10 +327,7 @@ RgbQuad CxImage::GetPixelColorInterpolated(double x, double y, std::int32_t meth
 
 bool CxImage::Resample2(std::int64_t newWidth, std::int64_t newHeight, std::int32_t method,
                         std::int32_t overflow, CxImage* out, bool disableAveraging) {
-    std::size_t bytes = 0;
-    if (!IsValid() || newWidth <= 0 || newHeight <= 0 ||
-        !CheckedPictureBytes(static_cast<std::uint64_t>(newWidth), static_cast<std::uint64_t>(newHeight), 3,
-                             bytes)) {
+    if (!IsValid() || !ResampleSizeOk(newWidth, newHeight)) {
         SetLastError("Resample size out of range");
         return false;
     }
@@ -338,14 +341,7 @@ bool CxImage::Resample2(std::int64_t newWidth, std::int64_t newHeight, std::int3
         src = &rgb;
     }
     CxImage result;
-    if (!result.Create(static_cast<std::uint32_t>(newWidth), static_cast<std::uint32_t>(newHeight), 24,
-                       type_))
-        return false;
-    result.CopySettingsFrom(*this);
-    result.loadedPath_ = loadedPath_;
-    result.exifOrientation_ = exifOrientation_;
-    result.frame_ = frame_;
-    result.numFrames_ = numFrames_;
+    if (!src->MakeSibling(newWidth, newHeight, 24, result)) return false;
     const Taps tx = MakeTaps(width_, newWidth, method, overflow, !disableAveraging);
     const Taps ty = MakeTaps(height_, newHeight, method, overflow, !disableAveraging);
     const std::uint8_t fill[3] = {0, 0, 0};
@@ -355,7 +351,6 @@ bool CxImage::Resample2(std::int64_t newWidth, std::int64_t newHeight, std::int3
         if (src->HasAlpha()) {
             const std::uint8_t fillAlpha[1] = {
                 static_cast<std::uint8_t>(overflow == kOverflowTransparent ? 0 : 255)};
-            result.AlphaCreate();
             ResamplePlane(src->alpha_.data(), width_, height_, 1, static_cast<std::size_t>(newWidth),
                           static_cast<std::size_t>(newHeight), tx, ty, fillAlpha, result.alpha_.data());
         }
@@ -363,32 +358,17 @@ bool CxImage::Resample2(std::int64_t newWidth, std::int64_t newHeight, std::int3
         SetLastError("Out of memory");
         return false;
     }
-    if (out) {
-        out->Transfer(result);
-    } else {
-        Transfer(result);
-    }
+    (out ? *out : *this).Transfer(result);
     return true;
 }
 
 bool CxImage::ResampleFast(std::int64_t newWidth, std::int64_t newHeight, CxImage* out) {
-    std::size_t bytes = 0;
-    if (!IsValid() || newWidth <= 0 || newHeight <= 0 ||
-        !CheckedPictureBytes(static_cast<std::uint64_t>(newWidth), static_cast<std::uint64_t>(newHeight), 3,
-                             bytes)) {
+    if (!IsValid() || !ResampleSizeOk(newWidth, newHeight)) {
         SetLastError("Resample size out of range");
         return false;
     }
     CxImage result;
-    if (!result.Create(static_cast<std::uint32_t>(newWidth), static_cast<std::uint32_t>(newHeight), bpp_,
-                       type_))
-        return false;
-    result.CopySettingsFrom(*this);
-    result.palette_ = palette_;
-    result.transIndex_ = transIndex_;
-    result.loadedPath_ = loadedPath_;
-    result.exifOrientation_ = exifOrientation_;
-    if (HasAlpha()) result.AlphaCreate();
+    if (!MakeSibling(newWidth, newHeight, bpp_, result)) return false;
     const std::size_t pb = PixelBytes();
     std::vector<std::size_t> col(static_cast<std::size_t>(newWidth));
     for (std::int64_t x = 0; x < newWidth; ++x)
@@ -405,11 +385,7 @@ bool CxImage::ResampleFast(std::int64_t newWidth, std::int64_t newHeight, CxImag
             for (std::int64_t x = 0; x < newWidth; ++x) da[x] = a[col[static_cast<std::size_t>(x)]];
         }
     }
-    if (out) {
-        out->Transfer(result);
-    } else {
-        Transfer(result);
-    }
+    (out ? *out : *this).Transfer(result);
     return true;
 }
 

@@ -76,7 +76,9 @@ private:
     FT_Face face_ = nullptr;
 };
 
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
+}  // namespace
+
+std::vector<std::wstring> SplitTextLines(const std::wstring& text) {
     std::vector<std::wstring> lines(1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == L'\r') {
@@ -88,8 +90,6 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
     }
     return lines;
 }
-
-}  // namespace
 
 bool CxImage::MeasureText(const std::wstring& line, const KitFont& font, std::int32_t& width,
                           std::int32_t& height) {
@@ -104,7 +104,7 @@ bool CxImage::MeasureText(const std::wstring& line, const KitFont& font, std::in
 
 bool CxImage::DrawStringEx(std::int64_t x, std::int64_t y, const TextInfo& info, bool setAlpha) {
     if (!IsValid()) return false;
-    const std::vector<std::wstring> lines = SplitLines(info.text.substr(0, TextInfo::kMaxText));
+    const std::vector<std::wstring> lines = SplitTextLines(info.text.substr(0, TextInfo::kMaxText));
     std::lock_guard<std::mutex> lock(g_fontLock);
     Face face(info.font);
     if (!face.ok()) {

@@ -51,6 +51,27 @@ void CxImage::CopySettingsFrom(const CxImage& o) {
     optPng_ = o.optPng_;
 }
 
+bool CxImage::MakeSibling(std::int64_t w, std::int64_t h, std::uint32_t bpp, CxImage& out) const {
+    std::size_t bytes = 0;
+    out = CxImage();
+    if (w <= 0 || h <= 0 ||
+        !CheckedPictureBytes(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 3, bytes))
+        return false;
+    if (!out.Create(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), bpp, type_)) return false;
+    if (bpp <= 8) {
+        out.palette_ = palette_;
+        out.transIndex_ = transIndex_;
+    }
+    out.CopySettingsFrom(*this);
+    out.loadedPath_ = loadedPath_;
+    out.exifOrientation_ = exifOrientation_;
+    out.numFrames_ = numFrames_;
+    out.frame_ = frame_;
+    out.alphaMax_ = alphaMax_;
+    if (HasAlpha() && !out.AlphaCreate()) return false;
+    return true;
+}
+
 void CxImage::Clear() {
     width_ = height_ = bpp_ = 0;
     data_.clear();

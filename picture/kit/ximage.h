@@ -107,6 +107,9 @@ struct TextInfo {
     std::int32_t roundRadius = 0;
 };
 
+// Lines of a text: split at each CR; an LF right after a CR belongs to no line.
+std::vector<std::wstring> SplitTextLines(const std::wstring& text);
+
 class CxImage {
 public:
     CxImage() = default;
@@ -268,6 +271,10 @@ public:
 
 private:
     void CopySettingsFrom(const CxImage& o);
+    // out becomes a picture of the size and depth with this picture's
+    // palette (depth 8 or less), settings, program fields and an alpha plane
+    // when this one has one. False when the size is over the caps.
+    bool MakeSibling(std::int64_t w, std::int64_t h, std::uint32_t bpp, CxImage& out) const;
 
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;

@@ -254,7 +254,11 @@ TEST(CodecHostile, DeclaredSizesBeyondTheDataOrCapsAreRefused) {
     ASSERT_NE(sof, std::string::npos);
     for (std::size_t at : {sof + 5, sof + 7}) jpeg[at] = '\x3E', jpeg[at + 1] = '\x80';
     for (std::size_t at : {6u, 8u, 18u, 20u}) gif[at] = '\x80', gif[at + 1] = '\x3E';
+    std::string png;
+    ASSERT_TRUE(Gradient(8, 8).Encode(png, kTypePng));
+    png.insert(33, std::string("\x7F\xFF\xFF\xF0tEXtab", 10));  // after IHDR: a 2 GB text chunk
     const Row rows[] = {
+        {png, kTypePng, "too short"},
         {jpeg, kTypeJpeg, "too short"},
         {gif, kTypeGif, "too short"},
         {BmpHeader(16000, 16000, 24), kTypeBmp, "too short"},

@@ -7,22 +7,8 @@
 namespace picture {
 namespace {
 
-// Each pixel's red and green hold its column and its row counted from the top.
-CxImage Numbered(std::uint32_t w, std::uint32_t h) {
-    CxImage img;
-    img.Create(w, h, 24);
-    for (std::uint32_t top = 0; top < h; ++top)
-        for (std::uint32_t x = 0; x < w; ++x)
-            img.SetPixelColor(x, h - 1 - top,
-                              MakeRgbQuad(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(top), 7));
-    return img;
-}
-
-// Column and top-down row that a pixel of a Numbered picture came from.
-std::pair<int, int> Origin(const CxImage& img, std::uint32_t x, std::uint32_t top) {
-    const RgbQuad c = img.GetPixelColor(x, img.GetHeight() - 1 - top);
-    return {c.red, c.green};
-}
+using testing::Numbered;
+using testing::Origin;
 
 TEST(KitGeometry, QuarterTurnsFlipsAndTransposition) {
     const CxImage src = Numbered(5, 3);

@@ -36,6 +36,21 @@ CxImage Indexed(std::uint32_t w, std::uint32_t h, std::uint32_t bpp) {
     return img;
 }
 
+CxImage Numbered(std::uint32_t w, std::uint32_t h) {
+    CxImage img;
+    img.Create(w, h, 24);
+    for (std::uint32_t top = 0; top < h; ++top)
+        for (std::uint32_t x = 0; x < w; ++x)
+            img.SetPixelColor(x, h - 1 - top,
+                              MakeRgbQuad(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(top), 7));
+    return img;
+}
+
+std::pair<int, int> Origin(const CxImage& img, std::uint32_t x, std::uint32_t top) {
+    const RgbQuad c = img.GetPixelColor(x, img.GetHeight() - 1 - top);
+    return {c.red, c.green};
+}
+
 CxImage Flat(std::uint32_t w, std::uint32_t h, RgbQuad c) {
     CxImage img;
     img.Create(w, h, 24);

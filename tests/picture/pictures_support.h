@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "picture/kit/ximage.h"
 
@@ -13,6 +14,10 @@ namespace picture::testing {
 CxImage Gradient(std::uint32_t w, std::uint32_t h);
 // Palette picture of the depth (1, 4 or 8) with distinct palette colours.
 CxImage Indexed(std::uint32_t w, std::uint32_t h, std::uint32_t bpp);
+// Each pixel's red and green hold its column and its row counted from the top.
+CxImage Numbered(std::uint32_t w, std::uint32_t h);
+// Column and top-down row that a pixel of a Numbered picture came from.
+std::pair<int, int> Origin(const CxImage& img, std::uint32_t x, std::uint32_t top);
 CxImage Flat(std::uint32_t w, std::uint32_t h, RgbQuad c);
 // Largest difference of any channel between two pictures of equal size (-1: sizes differ).
 int MaxDifference(const CxImage& a, const CxImage& b);
