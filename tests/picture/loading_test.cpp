@@ -564,5 +564,58 @@ TEST_F(Converters, HangingProgramIsKilledWithItsChildren) {
     EXPECT_NE(log.find("RunCommand: timed out"), std::string::npos);
 }
 
+TEST_F(Converters, HeifLoadsThroughThePngTryWhenNoJpegComes) {
+    // A fake heif-convert that writes only PNG output (a copy of src.png).
+    Write("bin/heif-convert", "#!/bin/sh\nfor last; do :; done\ncase \"$last\" in *.png) /bin/cp " +
+                                  Native("src.png") + " \"$last\";; esac\n");
+    ASSERT_EQ(chmod(Native("bin/heif-convert").c_str(), 0700), 0);
+    Write("a.heic", "not really");
+    ScopedEnv path("PATH", Native("bin"));
+    CxImage img;
+    ASSERT_TRUE(heif2image(Wide("a.heic"), &img, false, nullptr));
+    EXPECT_EQ(img.GetType(), kTypePng);
+    EXPECT_EQ(img.GetWidth(), 37u);
+    EXPECT_EQ(img.GetLoadedPath(), Wide("a.heic"));
+    EXPECT_EQ(FoldersLeft(), 0);
+}
+
+// An icon with two entries: the larger (4 x 4, 1 bit, with an AND mask)
+// is read, and its mask gives the alpha plane.
+TEST(IconFiles, LargestEntryAndItsMask) {
+    auto dib = [](std::uint32_t w, std::uint32_t h, unsigned bpp, const std::string& palette,
+                  const std::string& pixels, const std::string& mask) {
+        return Le32(40) + Le32(w) + Le32(2 * h) + Le16(1) + Le16(bpp) + Le32(0) + Le32(0) + Le32(0) +
+               Le32(0) + Le32(0) + Le32(0) + palette + pixels + mask;
+    };
+    // 2 x 2 at 32 bits (rows of 8 bytes), mask rows of 4 bytes.
+    const std::string small = dib(2, 2, 32, "", std::string(16, '\x40'), std::string(8, '\0'));
+    // 4 x 4 at 1 bit: palette black, white; every row 0b1010 (white, black, white, black);
+    // the mask makes the bottom row's first pixel transparent.
+    std::string rows, mask;
+    for (int y = 0; y < 4; ++y) rows += std::string("\xA0\0\0\0", 4);
+    mask = std::string("\x80\0\0\0", 4) + std::string(12, '\0');
+    const std::string big = dib(4, 4, 1, std::string("\0\0\0\0\xFF\xFF\xFF\0", 8), rows, mask);
+    const std::uint32_t first = 6 + 32;
+    std::string ico = Le16(0) + Le16(1) + Le16(2);
+    ico += std::string{2, 2, 0, 0} + Le16(1) + Le16(32) + Le32(static_cast<std::uint32_t>(small.size())) +
+           Le32(first);
+    ico += std::string{4, 4, 2, 0} + Le16(1) + Le16(1) + Le32(static_cast<std::uint32_t>(big.size())) +
+           Le32(first + static_cast<std::uint32_t>(small.size()));
+    ico += small + big;
+    CxImage img;
+    ASSERT_TRUE(img.Decode(reinterpret_cast<const std::uint8_t*>(ico.data()), ico.size(), kTypeIco));
+    EXPECT_EQ(img.GetWidth(), 4u);
+    EXPECT_EQ(img.GetPixelColor(0, 0, false), MakeRgbQuad(255, 255, 255));
+    EXPECT_EQ(img.GetPixelColor(1, 0, false), MakeRgbQuad(0, 0, 0));
+    EXPECT_EQ(img.AlphaGet(0, 0), 0);
+    EXPECT_EQ(img.AlphaGet(1, 0), 255);
+    EXPECT_EQ(img.AlphaGet(0, 3), 255);
+    // The same file cut inside the big entry's mask: that entry is skipped,
+    // the small one is read.
+    const std::string cut = ico.substr(0, ico.size() - 1);
+    ASSERT_TRUE(img.Decode(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size(), kTypeIco));
+    EXPECT_EQ(img.GetWidth(), 2u);
+}
+
 }  // namespace
 }  // namespace picture
