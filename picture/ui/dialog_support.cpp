@@ -1,5 +1,8 @@
 #include "picture/ui/dialog_support.h"
 
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
 
@@ -38,6 +41,16 @@ std::optional<double> ReadRealNumber(wxTextCtrl* field, double min, double max) 
 
 wxColour ToWxColour(app::ColorRef c) { return wxColour(app::RedOf(c), app::GreenOf(c), app::BlueOf(c)); }
 app::ColorRef FromWxColour(const wxColour& c) { return app::Rgb(c.Red(), c.Green(), c.Blue()); }
+
+wxWindow* IconButton(wxWindow* parent, int id, const char* icon, const wxString& fallback) {
+    const wxBitmap bitmap = wxArtProvider::GetBitmap(icon, wxART_BUTTON);
+    if (bitmap.IsOk()) {
+        auto* button = new wxBitmapButton(parent, id, bitmap);
+        button->SetToolTip(fallback);
+        return button;
+    }
+    return new wxButton(parent, id, fallback, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+}
 
 wxBitmap CreateColourSwatch(int width, int height, app::ColorRef colour) {
     if (width <= 0 || height <= 0) return wxBitmap();

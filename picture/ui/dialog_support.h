@@ -34,6 +34,10 @@ std::optional<double> ReadRealNumber(wxTextCtrl* field, double min, double max);
 wxColour ToWxColour(app::ColorRef c);
 app::ColorRef FromWxColour(const wxColour& c);
 
+// A button showing the icon theme's icon of that name, or the fallback text
+// where the theme has none.
+wxWindow* IconButton(wxWindow* parent, int id, const char* icon, const wxString& fallback);
+
 // A bitmap of the given size in one colour; an invalid bitmap when it cannot be made.
 wxBitmap CreateColourSwatch(int width, int height, app::ColorRef colour);
 

@@ -1,7 +1,5 @@
 #include "picture/ui/watermark_dlg.h"
 
-#include <wx/artprov.h>
-#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -62,12 +60,6 @@ std::vector<std::pair<std::wstring, std::wstring>> Filters(const std::wstring& t
     return out;
 }
 
-wxWindow* AlignButton(wxWindow* parent, int id, const char* icon, const char* fallback) {
-    const wxBitmap bitmap = wxArtProvider::GetBitmap(icon, wxART_BUTTON);
-    if (bitmap.IsOk()) return new wxBitmapButton(parent, id, bitmap);
-    return new wxButton(parent, id, fallback, wxDefaultPosition, wxSize(36, -1));
-}
-
 wxString IntText(long v) { return wxString::Format("%ld", v); }
 
 }  // namespace
@@ -95,9 +87,9 @@ CWatermarkPage::CWatermarkPage(wxWindow* parent, bool textMode, app::WatermarkSe
                                             wxSize(kSwatchWidth, kSwatchHeight), wxBORDER_SIMPLE);
         boxRow->Add(swatch_, 0, wxALIGN_CENTER_VERTICAL);
         boxRow->AddStretchSpacer();
-        boxRow->Add(AlignButton(g, kIdWmAlignLeft, "format-justify-left", "L"), 0, wxLEFT, 2);
-        boxRow->Add(AlignButton(g, kIdWmAlignCenter, "format-justify-center", "C"), 0, wxLEFT, 2);
-        boxRow->Add(AlignButton(g, kIdWmAlignRight, "format-justify-right", "R"), 0, wxLEFT, 2);
+        boxRow->Add(IconButton(g, kIdWmAlignLeft, "format-justify-left", "L"), 0, wxLEFT, 2);
+        boxRow->Add(IconButton(g, kIdWmAlignCenter, "format-justify-center", "C"), 0, wxLEFT, 2);
+        boxRow->Add(IconButton(g, kIdWmAlignRight, "format-justify-right", "R"), 0, wxLEFT, 2);
         group->Add(boxRow, 0, wxEXPAND | wxALL, 4);
         left->Add(group, 0, wxEXPAND | wxBOTTOM, 6);
     } else {
