@@ -75,9 +75,16 @@ CDIBStatic::~CDIBStatic() {
     token_.Revoke();
 }
 
-void CDIBStatic::RequestImage(const std::wstring& path) { loader_.Request(path); }
+void CDIBStatic::RequestImage(const std::wstring& path) {
+    acceptResults_ = true;
+    loader_.Request(path);
+}
 
-void CDIBStatic::StopLoader() { loader_.Stop(); }
+// Results already on their way to the control are dropped when they arrive.
+void CDIBStatic::StopLoader() {
+    acceptResults_ = false;
+    loader_.Stop();
+}
 
 bool CDIBStatic::LoadFile(const std::wstring& path) {
     PreviewImage decoded;
@@ -93,7 +100,7 @@ bool CDIBStatic::LoadFile(const std::wstring& path) {
 }
 
 void CDIBStatic::OnImageLoaded(std::unique_ptr<PreviewLoadResult> result) {
-    if (!result || result->request != loader_.Counter()) return;
+    if (!result || !acceptResults_ || result->request != loader_.Counter()) return;
     if (result->success && result->picture) SetImage(std::move(*result->picture));
     if (wxWindow* parent = GetParent()) {
         auto* event = new wxCommandEvent(EVT_PREVIEW_LOADED, GetId());

@@ -73,6 +73,7 @@ private:
     wxPoint cacheAt_;
     bool cacheValid_ = false;
     int transformRuns_ = 0;
+    bool acceptResults_ = true;  // off from StopLoader to the next request
     ui::WindowToken token_;
     PreviewLoader loader_;
 };

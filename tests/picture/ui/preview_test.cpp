@@ -147,6 +147,21 @@ TEST(PreviewControl, PaintingUsesTheCachedTransformUntilRefresh) {
     EXPECT_EQ(decoder->transforms(), afterFirstPaint + 1);
 }
 
+TEST(PreviewControl, StoppingTheLoaderDropsAResultOnItsWay) {
+    auto decoder = std::make_shared<picture_test::TestDecoder>();
+    decoder->Add(L"red.png", picture_test::Plain(40, 30, 255, 0, 0));
+    PreviewHost host(decoder);
+    host.control->RequestImage(L"red.png");
+    ASSERT_TRUE(decoder->WaitFinished(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // posted, not yet handled
+    host.control->StopLoader();
+    ui_test::Pump(100);
+    EXPECT_TRUE(host.loaded.empty());
+    EXPECT_TRUE(host.control->picture().empty());
+    host.control->RequestImage(L"red.png");  // starts again
+    ASSERT_TRUE(ui_test::PumpUntil([&] { return !host.loaded.empty(); }));
+}
+
 TEST(PreviewControl, DestroyingTheControlWhileADecodeRunsDeliversNothing) {
     auto decoder = std::make_shared<picture_test::TestDecoder>(std::chrono::milliseconds(200));
     decoder->Add(L"slow.png", picture_test::Generated(400, 300));
