@@ -31,12 +31,7 @@ CAngleDlg::CAngleDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Rotate") {
     top->Add(grid, 0, wxEXPAND | wxALL, 10);
     keepSize_ = new wxCheckBox(this, kIdAngleKeepSize, wxString());
     top->Add(keepSize_, 0, wxLEFT | wxRIGHT, 10);
-    auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, wxID_OK, "OK"));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString()));
-    buttons->Realize();
-    top->Add(buttons, 0, wxEXPAND | wxALL, 10);
-    SetSizer(top);
+    AddOkCancel(this, top);
     Bind(wxEVT_BUTTON, &CAngleDlg::OnOK, this, wxID_OK);
     OnInitDialog();
     Fit();

@@ -76,12 +76,7 @@ CCanvasDlg::CCanvasDlg(wxWindow* parent)
     right->Add(colourRow, 0);
     row->Add(right, 1);
     top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, wxID_OK, "OK"));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString()));
-    buttons->Realize();
-    top->Add(buttons, 0, wxEXPAND | wxALL, 10);
-    SetSizer(top);
+    AddOkCancel(this, top);
 
     Bind(wxEVT_BUTTON, &CCanvasDlg::OnBnClickedOk, this, wxID_OK);
     use_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnUseCanvas(); });

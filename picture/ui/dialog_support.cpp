@@ -3,7 +3,9 @@
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include "locale/locale_manager.h"
@@ -41,6 +43,15 @@ std::optional<double> ReadRealNumber(wxTextCtrl* field, double min, double max) 
 
 wxColour ToWxColour(app::ColorRef c) { return wxColour(app::RedOf(c), app::GreenOf(c), app::BlueOf(c)); }
 app::ColorRef FromWxColour(const wxColour& c) { return app::Rgb(c.Red(), c.Green(), c.Blue()); }
+
+void AddOkCancel(wxDialog* dialog, wxSizer* top, const wxString& cancelText) {
+    auto* buttons = new wxStdDialogButtonSizer();
+    buttons->AddButton(new wxButton(dialog, wxID_OK, "OK"));
+    buttons->AddButton(new wxButton(dialog, wxID_CANCEL, cancelText));
+    buttons->Realize();
+    top->Add(buttons, 0, wxEXPAND | wxALL, 10);
+    dialog->SetSizer(top);
+}
 
 wxWindow* IconButton(wxWindow* parent, int id, const char* icon, const wxString& fallback) {
     const wxBitmap bitmap = wxArtProvider::GetBitmap(icon, wxART_BUTTON);

@@ -12,6 +12,8 @@
 
 #include "app/app_options.h"
 
+class wxDialog;
+class wxSizer;
 class wxTextCtrl;
 class wxWindow;
 
@@ -33,6 +35,10 @@ std::optional<double> ReadRealNumber(wxTextCtrl* field, double min, double max);
 
 wxColour ToWxColour(app::ColorRef c);
 app::ColorRef FromWxColour(const wxColour& c);
+
+// Ends the dialog's layout: an OK and a Cancel button below `top`, which
+// becomes the dialog's sizer. Cancel's text is set when the dialog opens.
+void AddOkCancel(wxDialog* dialog, wxSizer* top, const wxString& cancelText = wxString());
 
 // A button showing the icon theme's icon of that name, or the fallback text
 // where the theme has none.

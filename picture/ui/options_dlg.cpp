@@ -97,12 +97,7 @@ COptionsDlg::COptionsDlg(wxWindow* parent, std::function<void()> applyLanguage)
     lower->Add(png, 1, wxEXPAND);
     top->Add(lower, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
-    auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, wxID_OK, "OK"));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString()));
-    buttons->Realize();
-    top->Add(buttons, 0, wxEXPAND | wxALL, 10);
-    SetSizerAndFit(top);
+    AddOkCancel(this, top);
 
     Bind(wxEVT_BUTTON, &COptionsDlg::OnOK, this, wxID_OK);
     quality_->Bind(wxEVT_SCROLL_THUMBRELEASE, &COptionsDlg::OnReleasedCaptureQuality, this);

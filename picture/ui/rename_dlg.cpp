@@ -29,12 +29,7 @@ CRenameDialog::CRenameDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Ren
     grid->Add(new wxStaticText(this, kIdRenameCaseLabel, wxString()), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(case_, 1, wxEXPAND);
     top->Add(grid, 0, wxEXPAND | wxALL, 10);
-    auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, wxID_OK, "OK"));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, "Cancel"));
-    buttons->Realize();
-    top->Add(buttons, 0, wxEXPAND | wxALL, 10);
-    SetSizer(top);
+    AddOkCancel(this, top, "Cancel");
     Bind(wxEVT_BUTTON, &CRenameDialog::OnOK, this, wxID_OK);
     usePrefix_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAddPrefix(); });
     useSuffix_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAddSuffix(); });
