@@ -111,56 +111,44 @@ app::PromptAnswer ScriptedPrompt::Message(const app::MessageRequest& request) {
     return a;
 }
 
+namespace {
+
+// The next scripted answer, or a failure naming what was not scripted.
+template <class Queue>
+std::optional<typename Queue::value_type> Next(Queue& queue, const char* what) {
+    if (queue.empty()) {
+        ADD_FAILURE() << "unexpected " << what;
+        return std::nullopt;
+    }
+    auto value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+
+}  // namespace
+
 std::vector<std::wstring> ScriptedPrompt::OpenFiles(const app::FileRequest&) {
     ++fileRequests_;
-    if (files_.empty()) {
-        ADD_FAILURE() << "unexpected file picker";
-        return {};
-    }
-    auto f = std::move(files_.front());
-    files_.pop_front();
-    return f;
+    return Next(files_, "file picker").value_or(std::vector<std::wstring>{});
 }
 
 std::optional<std::wstring> ScriptedPrompt::SaveFile(const app::FileRequest&) {
     ++fileRequests_;
-    if (files_.empty() || files_.front().empty()) {
-        ADD_FAILURE() << "unexpected save picker";
-        return std::nullopt;
-    }
-    auto f = files_.front().front();
-    files_.pop_front();
-    return f;
+    auto files = Next(files_, "save picker");
+    if (!files || files->empty()) return std::nullopt;
+    return files->front();
 }
 
 std::optional<std::wstring> ScriptedPrompt::ChooseFolder(const std::wstring&, const std::wstring&) {
-    if (folders_.empty()) {
-        ADD_FAILURE() << "unexpected folder picker";
-        return std::nullopt;
-    }
-    auto f = folders_.front();
-    folders_.pop_front();
-    return f;
+    return Next(folders_, "folder picker");
 }
 
 std::optional<app::ColorRef> ScriptedPrompt::ChooseColour(app::ColorRef) {
-    if (colours_.empty()) {
-        ADD_FAILURE() << "unexpected colour picker";
-        return std::nullopt;
-    }
-    auto c = colours_.front();
-    colours_.pop_front();
-    return c;
+    return Next(colours_, "colour picker");
 }
 
 std::optional<app::LogFont> ScriptedPrompt::ChooseFont(const app::LogFont&) {
-    if (fonts_.empty()) {
-        ADD_FAILURE() << "unexpected font picker";
-        return std::nullopt;
-    }
-    auto f = fonts_.front();
-    fonts_.pop_front();
-    return f;
+    return Next(fonts_, "font picker");
 }
 
 }  // namespace ui_test
