@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/listctrl.h>
 #include <wx/dcscreen.h>
 #include <wx/gauge.h>
 #include <wx/iconbndl.h>
@@ -22,7 +23,9 @@
 #include "locale/placeholders.h"
 #include "ui/controls/resources.h"
 #include "ui/controls/thumbs_list_ctrl.h"
+#include "ui/controls/wait_dlg.h"
 #include "ui/core/wx_text.h"
+#include "ui/main/folder_scan.h"
 #include "ui/main/main_ids.h"
 #include "ui/main/page_convert.h"
 #include "ui/main/picture_pages.h"
@@ -131,6 +134,26 @@ COstrillaDlg::COstrillaDlg(wxWindow* parent, locale::LocaleManagerBase& texts, a
     texts_.SelectLanguageByName(options_.settings.Locale);
     ApplyLanguage();
     LoadWindowSettings();
+
+    scans_ = std::make_unique<FolderScans>(token_);
+    wait_ = new CWaitDlg(this, texts_, [this] { CancelFolderScans(); });
+    DragAcceptFiles(true);
+    Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& e) {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < e.GetNumberOfFiles(); ++i) names.push_back(FromWx(e.GetFiles()[i]));
+        DropFiles(names);
+    });
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+        e.Skip();
+        OnFileListItemChanged();
+    });
+    list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) {
+        e.Skip();
+        OnFileListItemChanged();
+    });
+    list_->Bind(wxEVT_LIST_KEY_DOWN, &COstrillaDlg::OnListKey, this);
+    Bind(wxEVT_CHAR_HOOK, &COstrillaDlg::OnCharHook, this);
+    OnFileListItemChanged();
     OnViewDetails();
 
     panel_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
@@ -145,6 +168,12 @@ COstrillaDlg::COstrillaDlg(wxWindow* parent, locale::LocaleManagerBase& texts, a
 COstrillaDlg::~COstrillaDlg() {
     // The children still exist here: the settings take their last values.
     SaveWindowSettings();
+    // Nothing posted from here on reaches the window; every thread is
+    // stopped and joined before what it uses goes.
+    token_.Revoke();
+    scans_->JoinAll();
+    stopRun_ = true;
+    if (runner_.joinable()) runner_.join();
 }
 
 void COstrillaDlg::CreateMenus() {
@@ -406,6 +435,7 @@ void COstrillaDlg::ApplyControlTexts() {
     }
 
     list_->ApplyColumnTexts();
+    if (wait_) wait_->ApplyTexts();
     tabs_->SetPageText(0, ToWx(texts_.GetText(L"TAB_CONVERT")));
     status_->SetLabel(ToWx(statusText_));
     folderStructure_->SetValue(useFolderStructure_);
@@ -446,6 +476,14 @@ void COstrillaDlg::OnCommand(wxCommandEvent& event) {
             if (optionsCommand_) optionsCommand_();
             break;
         case kIdExit: Close(); break;
+        case kIdAddFiles: OnAddFiles(); break;
+        case kIdAddFolder: OnAddFolder(); break;
+        case kIdRemoveSelected: OnRemoveSelected(); break;
+        case kIdRemoveAll: OnRemoveAll(); break;
+        case kIdBrowse: OnBrowseDestination(); break;
+        case kIdStart: OnStart(); break;
+        case kIdAbout: OnAbout(); break;
+        case kIdSendFeedback: OnSendFeedback(); break;
         default: event.Skip(); break;
     }
 }

@@ -6,16 +6,22 @@
 
 #include <wx/frame.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "ui/core/dispatcher.h"
 #include "ui/main/anchor_layout.h"
 
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
 class wxGauge;
+class wxListEvent;
 class wxNotebook;
 class wxPanel;
 class wxStaticText;
@@ -33,6 +39,8 @@ namespace ui {
 class CPageConvert;
 class CPicturePages;
 class CThumbsListCtrl;
+class CWaitDlg;
+class FolderScans;
 
 class COstrillaDlg : public wxFrame {
 public:
@@ -65,6 +73,46 @@ public:
     void OnViewList();
     void OnViewDetails();
 
+    // Intake. A statement file is a path ending in ".qfx" or ".ofx" (any case).
+    void OnAddFiles();
+    void OnAddFolder();
+    // Dropped names, whole: folders are scanned (recursively, on a thread of
+    // their own), statement files added, anything else ignored.
+    void DropFiles(const std::vector<std::wstring>& names);
+    // A path in double quotes (the start-up argument, a quoted-path message).
+    void AddQuotedPath(const std::wstring& text);
+    void AddStartupArgument(const std::wstring& commandLine) { AddQuotedPath(commandLine); }
+    // A path found by a scan or handed over: appended when it is a statement
+    // file. During a run it waits until the run ends.
+    void OnAddPathMessage(const std::wstring& path);
+    // A path from the single-instance pipe (user-interface thread): a folder
+    // is scanned, a statement file appended.
+    void OnPipePath(const std::wstring& path);
+    void StartFolderScan(const std::wstring& folder);
+    // Cancels every running scan (the wait dialog's Cancel and Escape).
+    void CancelFolderScans();
+    int RunningScans() const;
+
+    void OnRemoveSelected();
+    void OnRemoveAll();
+    void OnFileListItemChanged();
+    // Fills the preview box from the selected file; built once per burst of
+    // selection changes.
+    void ShowStatementPreview();
+    int PreviewBuilds() const { return previewBuilds_; }
+    void OnBrowseDestination();
+    void OnAbout();
+    void OnSendFeedback();
+
+    // Start: checks, saves the window settings and runs the conversion on a
+    // worker thread; the window stays painted and the gauge moves.
+    void OnStart();
+    bool IsRunning() const { return running_; }
+    // Every position the gauge was given during the last run.
+    const std::vector<int>& ProgressSteps() const { return progressSteps_; }
+    CWaitDlg* WaitDialog() const { return wait_; }
+    const WindowToken& Token() const { return token_; }
+
     // The Options command runs what the application connects here.
     void SetOptionsCommand(std::function<void()> command) { optionsCommand_ = std::move(command); }
 
@@ -90,6 +138,12 @@ private:
     wxWindow* Control(int id) const;
     void SelectView(int command);
     void OnCommand(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnListKey(wxListEvent& event);
+    void AddFileCommon(const std::wstring& path);
+    void EndFolderScan();
+    void RunFinished();
+    void SetBusy(bool busy);
 
     locale::LocaleManagerBase& texts_;
     app::AppOptions& options_;
@@ -116,6 +170,19 @@ private:
     std::wstring statusText_;
     bool useFolderStructure_ = false;
     std::function<void()> optionsCommand_;
+
+    WindowToken token_;
+    std::unique_ptr<FolderScans> scans_;
+    CWaitDlg* wait_ = nullptr;
+    bool includeSubfolders_ = true;  // the Add Folder answer; on until the first one
+
+    std::thread runner_;
+    std::atomic<bool> stopRun_{false};
+    bool running_ = false;
+    std::vector<std::wstring> pendingPaths_;  // intake that arrived during a run
+    std::vector<int> progressSteps_;
+    bool previewScheduled_ = false;
+    int previewBuilds_ = 0;
 };
 
 // Dialog base units of a font: the average character width and the height.
@@ -124,6 +191,7 @@ wxSize DialogBaseUnits(const wxFont& font);
 // Makes and shows the main window (the application's road after start-up):
 // the UI-metrics probe first, then the window over the process's text table
 // and options record.
-COstrillaDlg* CreateMainWindow(wxWindow* parent = nullptr);
+// `commandLine` is the start-up argument (a quoted path or empty).
+COstrillaDlg* CreateMainWindow(wxWindow* parent = nullptr, const std::wstring& commandLine = {});
 
 }  // namespace ui
