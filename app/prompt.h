@@ -40,7 +40,8 @@ public:
     // Chosen paths; empty when the user cancelled.
     virtual std::vector<std::wstring> OpenFiles(const FileRequest& request) = 0;
     virtual std::optional<std::wstring> SaveFile(const FileRequest& request) = 0;
-    virtual std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) = 0;
+    virtual std::optional<std::wstring> ChooseFolder(const std::wstring& title,
+                                                     const std::wstring& start) = 0;
     virtual std::optional<ColorRef> ChooseColour(ColorRef initial) = 0;
     virtual std::optional<LogFont> ChooseFont(const LogFont& initial) = 0;
 };

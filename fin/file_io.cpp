@@ -1,13 +1,30 @@
 #include "fin/file_io.h"
 
+#include <new>
+
 #include "platform/file.h"
+#include "platform/memory.h"
 #include "platform/path.h"
 #include "platform/utf.h"
 
 namespace fin {
 
+std::wstring NotEnoughMemoryToRead(const std::wstring& path) { return L"not enough memory to read " + path; }
+std::wstring NotEnoughMemoryToWrite(const std::wstring& path) {
+    return L"not enough memory to write " + path;
+}
+
 bool ReadWholeFile(const std::wstring& path, std::string& bytes, std::wstring& error) {
-    switch (platform::ReadFile(platform::ToNativePath(path), bytes, kMaxInputBytes)) {
+    platform::ReadResult result;
+    try {
+        platform::RecoverableAllocations recoverable;
+        result = platform::ReadFile(platform::ToNativePath(path), bytes, kMaxInputBytes);
+    } catch (const std::bad_alloc&) {
+        std::string().swap(bytes);
+        error = NotEnoughMemoryToRead(path);
+        return false;
+    }
+    switch (result) {
         case platform::ReadResult::Ok: return true;
         case platform::ReadResult::CannotOpen:
         case platform::ReadResult::NotRegular: error = L"Cannot open file: " + path; break;

@@ -145,6 +145,19 @@ public:
                std::wstring& error, std::uint32_t* transactionCount) override {
         error.clear();
         if (transactionCount) *transactionCount = 0;
+        return WriteWithinMemory(outputPath, error, [&] {
+            return WriteDocument(set, options, outputPath, error, transactionCount);
+        });
+    }
+
+    std::wstring Render(const StatementSet& set, const ConvertOptions& options) override {
+        std::uint32_t count = 0;
+        return BuildDocument(set, options, ResolveBankIdentity(set, options), count);
+    }
+
+    static bool WriteDocument(const StatementSet& set, const ConvertOptions& options,
+                              const std::wstring& outputPath, std::wstring& error,
+                              std::uint32_t* transactionCount) {
         const InstitutionBlock identity = ResolveBankIdentity(set, options);
         std::wstring problem;
         if (!CheckBankIdentity(identity, problem)) {
@@ -161,11 +174,6 @@ public:
         if (!WriteFileAtomic(outputPath, EncodeSingleByte(document, kCp1252), error)) return false;
         if (transactionCount) *transactionCount = count;
         return true;
-    }
-
-    std::wstring Render(const StatementSet& set, const ConvertOptions& options) override {
-        std::uint32_t count = 0;
-        return BuildDocument(set, options, ResolveBankIdentity(set, options), count);
     }
 
     static InstitutionBlock ResolveBankIdentity(const StatementSet& set, const ConvertOptions& options) {

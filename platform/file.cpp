@@ -88,9 +88,11 @@ bool RemoveStaleTmp(const std::string& tmp) {
 // flushed and then renamed over it, so a crash or a full disk never leaves a
 // half-written file under the target's name (rename within one folder is
 // atomic). fill writes the content into the open temporary file and returns
-// the result that stops the write, or Ok.
+// the result that stops the write, or Ok. forcedMode < 0: a new file gets
+// 0666 & ~umask and a replaced one keeps its bits; else the file gets exactly
+// forcedMode, never readable by others in between.
 template <typename Fill>
-WriteResult ReplaceAtomically(const std::string& target, Fill fill) {
+WriteResult ReplaceAtomically(const std::string& target, int forcedMode, Fill fill) {
     struct stat st {};
     mode_t mode = 0666;
     bool keepMode = false;
@@ -102,6 +104,10 @@ WriteResult ReplaceAtomically(const std::string& target, Fill fill) {
                                                          : (st.st_mode & S_IWOTH);
         if (!writable) return WriteResult::CannotReplace;
         mode = st.st_mode & 07777;
+        keepMode = true;
+    }
+    if (forcedMode >= 0) {
+        mode = static_cast<mode_t>(forcedMode);
         keepMode = true;
     }
     const std::string tmp = target + ".tmp";
@@ -133,12 +139,20 @@ WriteResult ReplaceAtomically(const std::string& target, Fill fill) {
     return WriteResult::Ok;
 }
 
+WriteResult WriteBytesAtomically(const std::string& target, std::string_view bytes, int forcedMode) {
+    return ReplaceAtomically(target, forcedMode, [bytes](int fd) {
+        return WriteAll(fd, bytes.data(), bytes.size()) ? WriteResult::Ok : WriteResult::WriteError;
+    });
+}
+
 }  // namespace
 
 WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes) {
-    return ReplaceAtomically(target, [bytes](int fd) {
-        return WriteAll(fd, bytes.data(), bytes.size()) ? WriteResult::Ok : WriteResult::WriteError;
-    });
+    return WriteBytesAtomically(target, bytes, -1);
+}
+
+WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes, unsigned mode) {
+    return WriteBytesAtomically(target, bytes, static_cast<int>(mode & 07777));
 }
 
 bool RemoveStalePending(const std::string& target) {
@@ -151,7 +165,7 @@ WriteResult CopyFileAtomic(const std::string& source, const std::string& target)
     Fd in{open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
     struct stat st {};
     if (in.fd < 0 || fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return WriteResult::CannotReadSource;
-    return ReplaceAtomically(target, [&in](int fd) {
+    return ReplaceAtomically(target, -1, [&in](int fd) {
         std::vector<char> buf(1u << 20);
         for (;;) {
             const ssize_t n = read(in.fd, buf.data(), buf.size());

@@ -22,6 +22,9 @@ enum class WriteResult { Ok, CannotCreate, WriteError, CannotReplace, CannotRead
 // CannotReplace. On any failure the .tmp is gone and the target is untouched.
 // New files get mode 0666 & ~umask; a replaced target keeps its permission bits.
 WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes);
+// The same, but the new file gets exactly `mode` (e.g. 0600), whatever the
+// target's mode was; the file is never readable by others in between.
+WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes, unsigned mode);
 // Removes a "<target>.tmp" that a run of ours left when it was killed: a
 // regular file (or link) of our user that no live writer holds locked. True
 // when there is none afterwards; one held by a live writer, or not ours, stays.

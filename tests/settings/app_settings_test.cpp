@@ -156,6 +156,25 @@ TEST_F(Settings, ValuesRoundTripAcrossRuns) {
     EXPECT_EQ(s.themeName, L"Dark");
 }
 
+// One over-large field must not cost the others: the save is refused and the
+// next run still reads what was saved before.
+TEST_F(Settings, OverLargeSaveIsRefusedAndEarlierValuesStay) {
+    {
+        AppSettings s;
+        s.Load();
+        s.themeName = L"Dark";
+        s.lastUpdate = 1767225600;
+        ASSERT_TRUE(s.Save());
+        s.themeName.assign(9'000'000, L'\u00e9');  // 18 MB in the store's UTF-8
+        EXPECT_FALSE(s.Save());
+    }
+    AppSettings s;
+    s.Load();
+    EXPECT_EQ(s.themeName, L"Dark");
+    EXPECT_EQ(s.lastUpdate, 1767225600);
+    EXPECT_FALSE(platform::Exists(AppSettings::KeyFile() + ".bad"));
+}
+
 TEST_F(Settings, ValuesThatDoNotFitLeaveTheFieldAsItWas) {
     Store([](RegistryKey& key) {
         key.SetString(L"themeName", std::wstring(49, L't'));  // 100 bytes: fits
