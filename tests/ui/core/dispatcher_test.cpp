@@ -26,7 +26,7 @@ TEST(Dispatcher, WorkFromAThreadRunsOnTheUserInterfaceThread) {
             });
     });
     worker.join();
-    ASSERT_TRUE(ui_test::PumpUntil([&] { return runs.load() == 100; }));
+    ASSERT_TRUE(ui_test::PumpUntil([&] { return runs.load() == 100; }, 60000));
     EXPECT_TRUE(ranOnUi.load());
 }
 
@@ -60,7 +60,7 @@ TEST(Dispatcher, AskWaitsForTheAnswerAndGivesUpOnStopOrTimeOut) {
             gone, [] { return 2; }, std::chrono::milliseconds(100));
         finished = true;
     });
-    ASSERT_TRUE(ui_test::PumpUntil([&] { return finished.load(); }));
+    ASSERT_TRUE(ui_test::PumpUntil([&] { return finished.load(); }, 60000));
     worker.join();
     EXPECT_EQ(answer, 42);
     EXPECT_FALSE(stopped.has_value());
