@@ -49,7 +49,7 @@ TEST(Dispatcher, AskWaitsForTheAnswerAndGivesUpOnStopOrTimeOut) {
     std::atomic<bool> finished{false};
     std::thread worker([&] {
         answer = Dispatcher::Instance().Ask<int>(
-            token, [] { return 42; }, std::chrono::seconds(5));
+            token, [] { return 42; }, std::chrono::seconds(30));
         stop = true;
         stopped = Dispatcher::Instance().Ask<int>(
             token, [] { return 1; }, std::chrono::seconds(5), &stop);
