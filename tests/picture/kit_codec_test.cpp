@@ -93,6 +93,8 @@ const Case kCases[] = {
     {"JpegPalette", kTypeJpeg, 0, Kind::Indexed8, 255, "JPEG"},  // a noise picture: only its depth is checked
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class CodecRoundTrip : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CodecRoundTrip, KitAndIdentifyReadItBack) {
