@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/cmdline_conversion.h"
 #include "app/command_line_args.h"
 #include "app/instance_pipe.h"
 #include "app/runtime_folder.h"
@@ -54,8 +55,12 @@ std::wstring WorkingFolder() {
     return platform::FromNativePath(buffer);
 }
 
-int RunConversion() {
-    Tell(L"picture conversion is not built yet");
+// Exit code 0 when the output was written; otherwise one line on standard
+// error and a non-zero code, so that a script can tell.
+int RunConversion(const CommandLineArgs& args, AppOptions& options) {
+    std::wstring error;
+    if (RunCommandLineConversion(args, options, error)) return 0;
+    Tell(error.empty() ? std::wstring(L"the picture could not be converted") : error);
     return 2;
 }
 
@@ -113,7 +118,7 @@ int RunProgram(int argc, char** argv) {
         std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     }
     if (!showUsage && args.WantsConversion()) {
-        code = RunConversion();
+        code = RunConversion(args, options);
     } else {
         std::wstring error;
         const std::string folder = PrepareRuntimeFolder(error);

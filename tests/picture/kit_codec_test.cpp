@@ -93,6 +93,8 @@ const Case kCases[] = {
     {"JpegPalette", kTypeJpeg, 0, Kind::Indexed8, 255, "JPEG"},  // a noise picture: only its depth is checked
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class CodecRoundTrip : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CodecRoundTrip, KitAndIdentifyReadItBack) {
@@ -138,6 +140,40 @@ TEST_P(CodecRoundTrip, KitAndIdentifyReadItBack) {
 
 INSTANTIATE_TEST_SUITE_P(Types, CodecRoundTrip, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// TIFF "auto": black-and-white G4, palette and colour LZW; JPEG of a palette
+// picture is written as RGB.
+TEST(CodecTiff, AutoAndJpegChooseByDepth) {
+    if (!testing::HaveIdentify()) GTEST_SKIP() << "identify not installed";
+    CxImage bilevel;
+    bilevel.Create(37, 23, 1);  // black and white
+    for (std::uint32_t x = 0; x < 37; ++x) bilevel.SetPixelIndex(x, x % 23, 1);
+    struct Row {
+        CxImage img;
+        std::uint32_t code;
+        const char* compression;
+        const char* photometric;
+    };
+    const Row rows[] = {{bilevel, 0, "Group4", "min-is-white"},
+                        {Make(Kind::Indexed1), 0, "LZW", "palette"},  // colours G4 cannot keep
+                        {Make(Kind::Indexed4), 0, "LZW", "palette"},
+                        {Make(Kind::Indexed8), 0, "LZW", "palette"},
+                        {Make(Kind::Gradient), 0, "LZW", "RGB"},
+                        {Make(Kind::Indexed8), 7, "JPEG", "RGB"},
+                        {Make(Kind::Gradient), 32773, "RLE", "RGB"}};
+    platform::TempFolder dir("kittiff");
+    for (const Row& r : rows) {
+        CxImage img = r.img;
+        img.SetCodecOption(r.code, kTypeTiff);
+        const std::string native = dir.path() + "/a.tif";
+        ASSERT_TRUE(img.Save(platform::FromNativePath(native), kTypeTiff));
+        EXPECT_EQ(testing::IdentifyFormat(native, "%C"), r.compression);
+        EXPECT_EQ(testing::IdentifyFormat(native, "%[tiff:photometric]"), r.photometric);
+        CxImage back;
+        ASSERT_TRUE(back.Load(platform::FromNativePath(native), kTypeTiff));
+        EXPECT_LE(testing::MaxDifference(back, r.img), r.code == 7 ? 255 : 0);
+    }
+}
 
 TEST(CodecQuality, LowerJpegQualityGivesSmallerFile) {
     CxImage img = Gradient(120, 80);

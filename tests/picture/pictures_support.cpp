@@ -85,11 +85,13 @@ platform::ProcessResult RunIdentify(const std::vector<std::string>& args) {
 
 bool HaveIdentify() { return !platform::FindOnPath("identify").empty(); }
 
-std::string Identify(const std::string& path) {
-    const auto r = RunIdentify({"-format", "%w %h %m\\n", path + "[0]"});
+std::string IdentifyFormat(const std::string& path, const std::string& format) {
+    const auto r = RunIdentify({"-format", format + "\\n", path + "[0]"});
     if (!r.exited || r.exitCode != 0) return "";
     return r.output.substr(0, r.output.find('\n'));
 }
+
+std::string Identify(const std::string& path) { return IdentifyFormat(path, "%w %h %m"); }
 
 int IdentifyFrames(const std::string& path) {
     const auto r = RunIdentify({"-format", "x", path});

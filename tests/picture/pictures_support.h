@@ -23,6 +23,8 @@ CxImage Flat(std::uint32_t w, std::uint32_t h, RgbQuad c);
 int MaxDifference(const CxImage& a, const CxImage& b);
 // "<width> <height> <format>" of the file's first frame from identify, or "" when it fails.
 std::string Identify(const std::string& path);
+// identify's output for a format string (for example "%C", the compression) of the first frame.
+std::string IdentifyFormat(const std::string& path, const std::string& format);
 // Number of frames identify sees in the file.
 int IdentifyFrames(const std::string& path);
 bool HaveIdentify();
