@@ -22,6 +22,11 @@
 
 namespace ui_test {
 
+// A statement file of tests/data/ofx.
+inline std::wstring Fixture(const char* name) {
+    return platform::FromNativePath(std::string(OSTRILLA_TEST_DATA "/ofx/") + name);
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "main_fixture.h"
-#include "platform/process.h"
+#include "tests/support/converter_tools.h"
 #include "ui/controls/thumbs_list_ctrl.h"
 #include "ui/core/wx_text.h"
 #include "ui/main/main_ids.h"
@@ -22,11 +22,8 @@ namespace ui {
 namespace {
 
 namespace fs = std::filesystem;
+using ui_test::Fixture;
 using ui_test::MainWindowTest;
-
-std::wstring Fixture(const char* name) {
-    return platform::FromNativePath(std::string(OSTRILLA_TEST_DATA "/ofx/") + name);
-}
 
 class RunTest : public MainWindowTest {
 protected:
@@ -54,20 +51,8 @@ protected:
         window_->OnStart();
         return ui_test::PumpUntil([&] { return !window_->IsRunning(); }, ms);
     }
-    // A stand-in converter: writes a small PDF after `seconds`.
     void FakeWkhtmltopdf(const std::string& seconds = "0") {
-        const std::string path = folder_.path() + "/fake-wk";
-        std::ofstream(path) << "#!/bin/sh\nsleep " << seconds
-                            << "\nfor a; do out=$a; done\nprintf '%%PDF-1.4 fake' > \"$out\"\n";
-        chmod(path.c_str(), 0755);
-        setenv("TESSALY_WKHTMLTOPDF", path.c_str(), 1);
-    }
-    std::string PdfText(const std::string& pdf) {
-        platform::ProcessSpec spec;
-        spec.program = platform::FindOnPath("pdftotext");
-        spec.args = {pdf, "-"};
-        spec.captureOutput = true;
-        return platform::RunProcess(spec, std::chrono::seconds(30)).output;
+        test_tools::InstallFakeWkhtmltopdf(folder_.path(), test_tools::WritesPdfAfter(seconds));
     }
     std::wstring Out() const { return platform::FromNativePath(out_); }
     std::string out_;
@@ -78,8 +63,10 @@ TEST_F(RunTest, ThreeStatementsGivePdfsWithTheirPayeesAndTheResultMessage) {
         Open({Fixture("checking_102.ofx"), Fixture("card_intu.qfx"), Fixture("checking_211.ofx")});
     ExpectBoxes(1);
     ASSERT_TRUE(RunToEnd());
-    EXPECT_NE(PdfText(out_ + "/checking_102.pdf").find("Brightwater Ltd Payroll"), std::string::npos);
-    EXPECT_NE(PdfText(out_ + "/card_intu.pdf").find("Blue Fern Coffee Roasters"), std::string::npos);
+    EXPECT_NE(test_tools::PdfText(out_ + "/checking_102.pdf").find("Brightwater Ltd Payroll"),
+              std::string::npos);
+    EXPECT_NE(test_tools::PdfText(out_ + "/card_intu.pdf").find("Blue Fern Coffee Roasters"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(out_ + "/checking_211.pdf"));
     ASSERT_EQ(prompt_.messages().size(), 1u);
     EXPECT_EQ(prompt_.messages()[0].text, L"17 transactions exported to 3 files in:\n" + Out() + L"/");
@@ -110,7 +97,7 @@ TEST_F(RunTest, MergedOutputHoldsBothStatements) {
     static_cast<wxCheckBox*>(w->ConvertPage()->FindWindow(kIdMerge))->SetValue(true);
     ExpectBoxes(1);
     ASSERT_TRUE(RunToEnd());
-    const std::string text = PdfText(out_ + "/checking_102.pdf");
+    const std::string text = test_tools::PdfText(out_ + "/checking_102.pdf");
     EXPECT_NE(text.find("Brightwater Ltd Payroll"), std::string::npos);
     EXPECT_NE(text.find("Blue Fern Coffee Roasters"), std::string::npos);
     EXPECT_FALSE(fs::exists(out_ + "/card_intu.pdf"));
