@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/toplevel.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 
@@ -77,23 +78,52 @@ std::string OutputFolder() {
     return folder;
 }
 
+bool Click(wxWindow* parent, int id) {
+    wxWindow* button = parent ? parent->FindWindow(id) : nullptr;
+    if (!button) return false;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+}
+
+wxImage ScreenImage(const wxRect& area) {
+    // Read from the X server on a connection of our own: wxScreenDC on GTK 3
+    // goes through a cached cairo surface of the root window and gives what
+    // was on screen some paints ago.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    const wxRect r = area.Intersect(wxRect(0, 0, attributes.width, attributes.height));
+    wxImage image;
+    if (XImage* x = r.IsEmpty() ? nullptr
+                                : XGetImage(display, root, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap)) {
+        image.Create(r.width, r.height, false);
+        for (int y = 0; y < r.height; ++y)
+            for (int col = 0; col < r.width; ++col) {
+                const unsigned long p = XGetPixel(x, col, y);
+                image.SetRGB(col, y, (p & x->red_mask) >> 16, (p & x->green_mask) >> 8, p & x->blue_mask);
+            }
+        XDestroyImage(x);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
 std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     if (!window) return {};
+    // A dialog's driver runs as soon as its loop starts, before it is mapped.
+    PumpUntil([window] { return window->IsShownOnScreen(); }, 2000);
     window->Raise();
     window->Refresh();
     window->Update();
-    Pump(150);
-    const wxRect r = window->GetScreenRect();
-    if (r.width <= 0 || r.height <= 0) return {};
-    wxBitmap bitmap(r.width, r.height, 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
+    Pump(300);
+    const wxImage shot = ScreenImage(window->GetScreenRect());
+    if (!shot.IsOk()) return {};
     const std::string path = OutputFolder() + "/" + name + ".png";
-    return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path
-                                                                                         : std::string();
+    return shot.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path : std::string();
 }
 
 ScriptedPrompt::~ScriptedPrompt() {
@@ -111,56 +141,44 @@ app::PromptAnswer ScriptedPrompt::Message(const app::MessageRequest& request) {
     return a;
 }
 
+namespace {
+
+// The next scripted answer, or a failure naming what was not scripted.
+template <class Queue>
+std::optional<typename Queue::value_type> Next(Queue& queue, const char* what) {
+    if (queue.empty()) {
+        ADD_FAILURE() << "unexpected " << what;
+        return std::nullopt;
+    }
+    auto value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+
+}  // namespace
+
 std::vector<std::wstring> ScriptedPrompt::OpenFiles(const app::FileRequest&) {
     ++fileRequests_;
-    if (files_.empty()) {
-        ADD_FAILURE() << "unexpected file picker";
-        return {};
-    }
-    auto f = std::move(files_.front());
-    files_.pop_front();
-    return f;
+    return Next(files_, "file picker").value_or(std::vector<std::wstring>{});
 }
 
 std::optional<std::wstring> ScriptedPrompt::SaveFile(const app::FileRequest&) {
     ++fileRequests_;
-    if (files_.empty() || files_.front().empty()) {
-        ADD_FAILURE() << "unexpected save picker";
-        return std::nullopt;
-    }
-    auto f = files_.front().front();
-    files_.pop_front();
-    return f;
+    auto files = Next(files_, "save picker");
+    if (!files || files->empty()) return std::nullopt;
+    return files->front();
 }
 
 std::optional<std::wstring> ScriptedPrompt::ChooseFolder(const std::wstring&, const std::wstring&) {
-    if (folders_.empty()) {
-        ADD_FAILURE() << "unexpected folder picker";
-        return std::nullopt;
-    }
-    auto f = folders_.front();
-    folders_.pop_front();
-    return f;
+    return Next(folders_, "folder picker");
 }
 
 std::optional<app::ColorRef> ScriptedPrompt::ChooseColour(app::ColorRef) {
-    if (colours_.empty()) {
-        ADD_FAILURE() << "unexpected colour picker";
-        return std::nullopt;
-    }
-    auto c = colours_.front();
-    colours_.pop_front();
-    return c;
+    return Next(colours_, "colour picker");
 }
 
 std::optional<app::LogFont> ScriptedPrompt::ChooseFont(const app::LogFont&) {
-    if (fonts_.empty()) {
-        ADD_FAILURE() << "unexpected font picker";
-        return std::nullopt;
-    }
-    auto f = fonts_.front();
-    fonts_.pop_front();
-    return f;
+    return Next(fonts_, "font picker");
 }
 
 }  // namespace ui_test
