@@ -34,7 +34,8 @@ public:
             .value_or(app::PromptAnswer::Cancel);
     }
     std::vector<std::wstring> OpenFiles(const app::FileRequest& r) override {
-        return Ask<std::vector<std::wstring>>([r] { return Prompt().OpenFiles(r); }).value_or(std::vector<std::wstring>{});
+        return Ask<std::vector<std::wstring>>([r] { return Prompt().OpenFiles(r); })
+            .value_or(std::vector<std::wstring>{});
     }
     std::optional<std::wstring> SaveFile(const app::FileRequest& r) override {
         return Ask<std::optional<std::wstring>>([r] { return Prompt().SaveFile(r); }).value_or(std::nullopt);

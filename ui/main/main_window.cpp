@@ -5,11 +5,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/listctrl.h>
 #include <wx/dcscreen.h>
 #include <wx/gauge.h>
 #include <wx/iconbndl.h>
 #include <wx/imaglist.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -235,8 +235,9 @@ void COstrillaDlg::CreateControls() {
     tabs_->AddPage(page_, "Convert", true, 0);
 
     // The statement preview stands on the picture preview's rectangle.
-    preview_ = new wxTextCtrl(panel_, kIdStatementPreview, "", wxDefaultPosition, wxDefaultSize,
-                              wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL | wxBORDER_THEME);
+    preview_ = new wxTextCtrl(
+        panel_, kIdStatementPreview, "", wxDefaultPosition, wxDefaultSize,
+        wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL | wxHSCROLL | wxTE_DONTWRAP | wxBORDER_THEME);
     preview_->SetFont(wxFont(wxFontInfo(panel_->GetFont().GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
 
     new wxStaticText(panel_, kIdDestLabel, "Destination");

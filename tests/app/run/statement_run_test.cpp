@@ -8,8 +8,8 @@
 
 #include "locale/locale_manager.h"
 #include "platform/path.h"
-#include "platform/process.h"
 #include "run_support.h"
+#include "tests/support/converter_tools.h"
 
 namespace app {
 namespace {
@@ -88,21 +88,7 @@ protected:
             r, [&](int p) { progress_.push_back(p); }, prompt_, texts_);
     }
 
-    // A stand-in for wkhtmltopdf that does what the script says.
-    void FakeWkhtmltopdf(const std::string& body) {
-        const std::string path = root_.path() + "/fake-wk";
-        WriteText(path, "#!/bin/sh\n" + body + "\n");
-        chmod(path.c_str(), 0755);
-        setenv("TESSALY_WKHTMLTOPDF", path.c_str(), 1);
-    }
-
-    std::string PdfText(const std::string& pdf) {
-        platform::ProcessSpec spec;
-        spec.program = platform::FindOnPath("pdftotext");
-        spec.args = {pdf, "-"};
-        spec.captureOutput = true;
-        return platform::RunProcess(spec, std::chrono::seconds(30)).output;
-    }
+    void FakeWkhtmltopdf(const std::string& body) { test_tools::InstallFakeWkhtmltopdf(root_.path(), body); }
 
     platform::TempFolder root_{"stmtrun"};
     std::string in_, out_;
@@ -121,9 +107,9 @@ TEST_F(StatementRun, ThreeStatementsGiveThreeReportsWithTheirPayees) {
     ASSERT_EQ(r.outcome, Outcome::Done);
     EXPECT_EQ(r.filesWritten, 3);
     EXPECT_EQ(r.transactions, 4u);
-    EXPECT_NE(PdfText(out_ + "/alpha.pdf").find("Cafe Rouge"), std::string::npos);
-    EXPECT_NE(PdfText(out_ + "/beta.pdf").find("Brightwater Payroll"), std::string::npos);
-    EXPECT_NE(PdfText(out_ + "/gamma.pdf").find("Kiosk Nord"), std::string::npos);
+    EXPECT_NE(test_tools::PdfText(out_ + "/alpha.pdf").find("Cafe Rouge"), std::string::npos);
+    EXPECT_NE(test_tools::PdfText(out_ + "/beta.pdf").find("Brightwater Payroll"), std::string::npos);
+    EXPECT_NE(test_tools::PdfText(out_ + "/gamma.pdf").find("Kiosk Nord"), std::string::npos);
     ASSERT_EQ(prompt_.messages.size(), 1u);
     EXPECT_EQ(prompt_.messages[0].text, L"4 transactions exported to 3 files in:\n" + W(out_) + L"/");
     EXPECT_EQ(prompt_.messages[0].title, texts_.GetText(L"APP_NAME"));
@@ -136,7 +122,7 @@ TEST_F(StatementRun, MergedOutputIsNamedAfterTheFirstKeptFile) {
     const StatementRunResult r = Run({a, b}, true);
     ASSERT_EQ(r.outcome, Outcome::Done);
     ASSERT_EQ(r.outputs, std::vector<std::wstring>{W(out_ + "/first.pdf")});
-    const std::string text = PdfText(out_ + "/first.pdf");
+    const std::string text = test_tools::PdfText(out_ + "/first.pdf");
     EXPECT_NE(text.find("Payee One"), std::string::npos);
     EXPECT_NE(text.find("Payee Two"), std::string::npos);
     EXPECT_EQ(progress_.back(), 100);
@@ -144,7 +130,7 @@ TEST_F(StatementRun, MergedOutputIsNamedAfterTheFirstKeptFile) {
 }
 
 TEST_F(StatementRun, ProgressSkippedFilesAndTheSkippedBox) {
-    FakeWkhtmltopdf("for a; do out=$a; done; printf '%%PDF-1.4 fake' > \"$out\"");
+    FakeWkhtmltopdf(test_tools::WritesPdfAfter("0"));
     const auto a = Statement("a.qfx", {{"20240103", "-1.00", "A"}});
     const auto e1 = Empty("e1.qfx");
     const auto b = Statement("b.qfx", {{"20240104", "-2.00", "B"}});
@@ -184,7 +170,7 @@ TEST_F(StatementRun, RefusedInputAndNoData) {
 }
 
 TEST_F(StatementRun, TheOverwriteQuestionNamesThePlannedOutputsAndNoWritesNothing) {
-    FakeWkhtmltopdf("for a; do out=$a; done; printf '%%PDF-1.4 fake' > \"$out\"");
+    FakeWkhtmltopdf(test_tools::WritesPdfAfter("0"));
     const auto a = Statement("bank.qfx", {{"20240103", "-1.00", "A"}}, in_ + "/x");
     const auto b = Statement("bank.ofx", {{"20240104", "-2.00", "B"}}, in_ + "/y");
     // Only the de-duplicated name exists: it is still asked about.
@@ -203,7 +189,7 @@ TEST_F(StatementRun, TheOverwriteQuestionNamesThePlannedOutputsAndNoWritesNothin
 }
 
 TEST_F(StatementRun, TheOverwriteEntryWritesBesideTheFirstInput) {
-    FakeWkhtmltopdf("for a; do out=$a; done; printf '%%PDF-1.4 fake' > \"$out\"");
+    FakeWkhtmltopdf(test_tools::WritesPdfAfter("0"));
     const auto a = Statement("one.qfx", {{"20240103", "-1.00", "A"}}, in_ + "/first");
     const auto b = Statement("two.qfx", {{"20240104", "-2.00", "B"}}, in_ + "/second");
     ASSERT_EQ(Run({a, b}, false, texts_.GetText(L"OVERWRITE_DIR")).outcome, Outcome::Done);

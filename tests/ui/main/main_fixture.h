@@ -22,6 +22,11 @@
 
 namespace ui_test {
 
+// A statement file of tests/data/ofx.
+inline std::wstring Fixture(const char* name) {
+    return platform::FromNativePath(std::string(OSTRILLA_TEST_DATA "/ofx/") + name);
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,7 +70,9 @@ protected:
         if (!window_) return;
         window_->Destroy();
         window_ = nullptr;
-        ui_test::Pump(50);
+        // Long enough for the server to take the window off the screen.
+        ui_test::PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 2000);
+        ui_test::Pump(100);
     }
 
     // Sets the panel's client size and waits until the toolkit has applied it.

@@ -18,11 +18,8 @@ namespace ui {
 namespace {
 
 namespace fs = std::filesystem;
+using ui_test::Fixture;
 using ui_test::MainWindowTest;
-
-std::wstring Fixture(const char* name) {
-    return platform::FromNativePath(std::string(OSTRILLA_TEST_DATA "/ofx/") + name);
-}
 
 class IntakeTest : public MainWindowTest {
 protected:
