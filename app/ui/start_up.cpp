@@ -18,6 +18,7 @@
 #include "diag/crash_handlers.h"
 #include "diag/diag_log.h"
 #include "fin/text.h"
+#include "net/http.h"
 #include "platform/path.h"
 #include "platform/utf.h"
 
@@ -95,6 +96,8 @@ int RunWindow(int argc, char** argv, const std::wstring& commandLine, bool showU
 
 int RunProgram(int argc, char** argv) {
     diag::InstallCrashHandlers();
+    // Before any thread that may make a request starts.
+    net::GlobalInit();
     AppOptions& options = AppOptions::Instance();
     const std::wstring commandLine = CommandLineText(argc, argv);
     CommandLineArgs args;
