@@ -6,4 +6,5 @@ ostrilla_engine_library(app_core
           ${CMAKE_CURRENT_SOURCE_DIR}/runtime_folder.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/single_instance.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/instance_pipe.cpp
-  PUBLIC app_options fin locale settings diag platform)
+          ${CMAKE_CURRENT_SOURCE_DIR}/cmdline_conversion.cpp
+  PUBLIC app_options picture fin locale settings diag platform)

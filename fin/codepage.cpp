@@ -12,7 +12,7 @@
 
 #include "fin/text.h"
 #include "platform/ascii.h"
-#include "platform/memory.h"
+#include "platform/huge_pages.h"
 #include "platform/utf.h"
 
 namespace fin {

@@ -1,7 +1,7 @@
 // The reader's buffers use the platform's huge-page advice.
 #pragma once
 
-#include "platform/memory.h"
+#include "platform/huge_pages.h"
 
 namespace fin::ofx {
 

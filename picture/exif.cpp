@@ -473,7 +473,7 @@ bool LocateExifThumbnail(const ExifBlock& block, std::size_t& offset, std::size_
     Tiff tiff(copy.data() + kTiffStart, copy.size() - kTiffStart);
     if (!tiff.Open()) return false;
     std::size_t first = 0, count = 0;
-    if (!tiff.Ifd(tiff.U32(4), first, count)) return false;
+    if (!tiff.Ifd(tiff.U32(4), first, count) || !tiff.Fits(first + 12 * count, 4)) return false;
     const std::size_t next = tiff.U32(first + 12 * count);
     if (!tiff.Ifd(next, first, count)) return false;
     std::uint64_t thumbOffset = 0, thumbLength = 0;

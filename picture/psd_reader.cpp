@@ -166,7 +166,9 @@ void PsdLabToRgb(std::uint8_t lIn, std::uint8_t aIn, std::uint8_t bIn, std::uint
                    0.0557 * x - 0.2040 * y + 1.0570 * z};
     for (int i = 0; i < 3; ++i) {
         double v = c[i] > 0.0031308 ? 1.055 * std::pow(c[i], 1 / 2.4) - 0.055 : 12.92 * c[i];
-        v = std::fabs(std::min(v, 1.0));
+        // The magnitude of a strongly negative value can exceed 1 too; it is
+        // limited again so that it fits a byte.
+        v = std::min(std::fabs(std::min(v, 1.0)), 1.0);
         rgb[i] = static_cast<std::uint8_t>(v * 255);
     }
 }
@@ -275,7 +277,9 @@ int PsdReader::Open(const std::string& path) {
             std::uint8_t* px = rgb_.data() + i * 3;
             switch (mode) {
                 case 0: {
-                    const bool set = (planes[rowBytes * y + x / 8] >> (7 - x % 8)) & 1;
+                    // Planes of a repaired depth keep one byte per column a row.
+                    const std::size_t stride = depth == 1 ? rowBytes : columns;
+                    const bool set = (planes[stride * y + x / 8] >> (7 - x % 8)) & 1;
                     px[0] = px[1] = px[2] = set ? 0 : 255;
                     break;
                 }

@@ -89,7 +89,8 @@ bool RemoveStaleTmp(const std::string& tmp) {
 // half-written file under the target's name (rename within one folder is
 // atomic). fill writes the content into the open temporary file and returns
 // the result that stops the write, or Ok. forcedMode < 0: a new file gets
-// 0666 & ~umask and a replaced one keeps its bits; else exactly forcedMode.
+// 0666 & ~umask and a replaced one keeps its bits; else the file gets exactly
+// forcedMode, never readable by others in between.
 template <typename Fill>
 WriteResult ReplaceAtomically(const std::string& target, int forcedMode, Fill fill) {
     struct stat st {};
@@ -138,7 +139,7 @@ WriteResult ReplaceAtomically(const std::string& target, int forcedMode, Fill fi
     return WriteResult::Ok;
 }
 
-WriteResult WriteFileAtomicMode(const std::string& target, std::string_view bytes, int forcedMode) {
+WriteResult WriteBytesAtomically(const std::string& target, std::string_view bytes, int forcedMode) {
     return ReplaceAtomically(target, forcedMode, [bytes](int fd) {
         return WriteAll(fd, bytes.data(), bytes.size()) ? WriteResult::Ok : WriteResult::WriteError;
     });
@@ -147,11 +148,11 @@ WriteResult WriteFileAtomicMode(const std::string& target, std::string_view byte
 }  // namespace
 
 WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes) {
-    return WriteFileAtomicMode(target, bytes, -1);
+    return WriteBytesAtomically(target, bytes, -1);
 }
 
 WriteResult WriteFileAtomic(const std::string& target, std::string_view bytes, unsigned mode) {
-    return WriteFileAtomicMode(target, bytes, static_cast<int>(mode & 07777));
+    return WriteBytesAtomically(target, bytes, static_cast<int>(mode & 07777));
 }
 
 bool RemoveStalePending(const std::string& target) {

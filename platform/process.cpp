@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,10 @@ int ForkExecDyingWithParent(const ProcessSpec& launch, char* const argv[], char*
     const pid_t parent = getpid();
     const char* const program = launch.program.c_str();
     const char* const folder = launch.workingDir.empty() ? nullptr : launch.workingDir.c_str();
+    rlimit files{};
+    const int maxFd = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < (1u << 20)
+                          ? static_cast<int>(files.rlim_cur)
+                          : (1 << 16);
     pid = fork();
     if (pid < 0) {
         const int e = errno;
@@ -86,7 +91,9 @@ int ForkExecDyingWithParent(const ProcessSpec& launch, char* const argv[], char*
         if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) e = errno;
         if (e == 0 && folder && chdir(folder) != 0) e = errno;
         if (e == 0) {
-            close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);  // the report pipe stays open until exec
+            // Nothing else is inherited; the report pipe stays open until exec.
+            if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0)  // kernels before 5.11
+                for (int fd = 3; fd < maxFd; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
             execve(program, argv, envp);
             e = errno;
         }

@@ -20,8 +20,10 @@ packages=(
   libopenjp2-7-dev libmng-dev libraw-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation   # text on pictures
   webp libheif-examples heif-thumbnailer libavif-bin libwmf-bin emf2svg librsvg2-bin   # converter programs
+  gsfonts                            # the fonts wmf2gd needs to start
   imagemagick libjpeg-turbo-progs libopenjp2-tools exiv2   # test tools only, never linked
   hyperfine                          # benchmarks
+  graphicsmagick libvips-tools       # peers of the picture resize benchmark, never linked
 )
 
 missing=()

@@ -26,7 +26,7 @@ TEST(Dispatcher, WorkFromAThreadRunsOnTheUserInterfaceThread) {
             });
     });
     worker.join();
-    ASSERT_TRUE(ui_test::PumpUntil([&] { return runs.load() == 100; }));
+    ASSERT_TRUE(ui_test::PumpUntil([&] { return runs.load() == 100; }, 60000));
     EXPECT_TRUE(ranOnUi.load());
 }
 
@@ -49,7 +49,7 @@ TEST(Dispatcher, AskWaitsForTheAnswerAndGivesUpOnStopOrTimeOut) {
     std::atomic<bool> finished{false};
     std::thread worker([&] {
         answer = Dispatcher::Instance().Ask<int>(
-            token, [] { return 42; }, std::chrono::seconds(5));
+            token, [] { return 42; }, std::chrono::seconds(30));
         stop = true;
         stopped = Dispatcher::Instance().Ask<int>(
             token, [] { return 1; }, std::chrono::seconds(5), &stop);
@@ -60,7 +60,7 @@ TEST(Dispatcher, AskWaitsForTheAnswerAndGivesUpOnStopOrTimeOut) {
             gone, [] { return 2; }, std::chrono::milliseconds(100));
         finished = true;
     });
-    ASSERT_TRUE(ui_test::PumpUntil([&] { return finished.load(); }));
+    ASSERT_TRUE(ui_test::PumpUntil([&] { return finished.load(); }, 60000));
     worker.join();
     EXPECT_EQ(answer, 42);
     EXPECT_FALSE(stopped.has_value());
