@@ -47,6 +47,7 @@ void CopySettings(const settings::AppSettings& from, settings::AppSettings& to) 
     to.disableUpdates = from.disableUpdates;
     to.lastUpdate = from.lastUpdate;
     to.onceMajorUpdate = from.onceMajorUpdate;
+    to.firstCreated = from.firstCreated;
 }
 
 }  // namespace

@@ -249,7 +249,13 @@ bool PipeServer::WaitReadable(int fd, int timeoutMs) {
 void PipeServer::Run() {
     while (WaitReadable(listen_, -1)) {
         Fd client(accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC));
-        if (client.get() < 0) continue;
+        if (client.get() < 0) {
+            // Out of descriptors or memory: the listener stays readable, so
+            // wait a little instead of spinning.
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         unsigned peer = 0;
         if (!PeerIsUs(client.get(), peer)) {
             LogPipe(L"client refused: it runs as uid " + Decimal(peer) + L", not as uid " +

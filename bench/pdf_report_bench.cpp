@@ -16,7 +16,7 @@
 
 #include "fin/file_io.h"
 #include "fin/html_to_pdf.h"
-#include "fin/pdf_table_writer.h"
+#include "fin/report_html.h"
 #include "platform/path.h"
 
 namespace {
@@ -56,7 +56,7 @@ double g_htmlSeconds = 0;
 
 void BM_BuildHtml(benchmark::State& state) {
     const fin::StatementSet& set = BigSet();
-    fin::PdfTableWriter writer{fin::PdfOptions{}};
+    fin::ReportHtml writer{fin::PdfOptions{}};
     std::size_t chars = 0;
     for (auto _ : state) {
         std::wstring html = writer.BuildHtml(set, fin::ConvertOptions{});
@@ -72,7 +72,7 @@ BENCHMARK(BM_BuildHtml)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The same build once more, outside the framework, for the comparison below.
 double TimeHtml(const fin::StatementSet& set) {
     const auto start = std::chrono::steady_clock::now();
-    std::wstring html = fin::PdfTableWriter(fin::PdfOptions{}).BuildHtml(set, fin::ConvertOptions{});
+    std::wstring html = fin::ReportHtml(fin::PdfOptions{}).BuildHtml(set, fin::ConvertOptions{});
     benchmark::DoNotOptimize(html.data());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -87,7 +87,7 @@ void ComparePdfStep(int pdfRows) {
     const std::wstring html = platform::FromNativePath(folder.path() + "/report.html");
     const std::wstring pdf = platform::FromNativePath(folder.path() + "/report.pdf");
     const fin::StatementSet set = pdfRows == kRows ? BigSet() : MakeSet(pdfRows);
-    fin::PdfTableWriter writer{fin::PdfOptions{}};
+    fin::ReportHtml writer{fin::PdfOptions{}};
     std::wstring error;
     if (!fin::WriteUtf8File(html, writer.BuildHtml(set, fin::ConvertOptions{}), true, error)) {
         std::printf("cannot write the report: %s\n", platform::ToNativePath(error).c_str());
@@ -96,8 +96,7 @@ void ComparePdfStep(int pdfRows) {
     std::printf("running wkhtmltopdf on %d rows (once)...\n", pdfRows);
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
-    const bool ok =
-        fin::PdfTableWriter::RunWkhtmltopdf(program, html, pdf, fin::PdfOptions{}, false, 0, error);
+    const bool ok = fin::RunWkhtmltopdf(program, html, pdf, fin::PdfOptions{}, false, 0, error);
     const double pdfSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) {
         std::printf("wkhtmltopdf failed: %s\n", platform::ToNativePath(error).c_str());

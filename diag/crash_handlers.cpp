@@ -18,6 +18,7 @@
 #include "diag/fixed_text.h"
 #include "diag/minidump_writer.h"
 #include "diag/process_maps.h"
+#include "platform/memory.h"
 #include "platform/path.h"
 
 namespace diag {
@@ -168,7 +169,12 @@ void InstallCrashHandlers() {
 void OnTerminate() { DieWithKind("kind=terminate"); }
 void OnPureCall() { DieWithKind("kind=purecall"); }
 // The new-handler is given no size on this platform, so the line has none.
-void OnOutOfMemory() { DieWithKind("kind=bad_alloc"); }
+// Code that turns a failed allocation into an error of its own gets the
+// exception instead (platform/memory.h).
+void OnOutOfMemory() {
+    if (platform::AllocationFailureIsRecoverable()) throw std::bad_alloc();
+    DieWithKind("kind=bad_alloc");
+}
 
 std::wstring WriteDumpNow() {
     // Not the handlers' static path: this runs on an ordinary thread.

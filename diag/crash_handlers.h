@@ -18,7 +18,8 @@ inline constexpr int kCrashExitCode = 3;
 // after the log folder is settled, before other threads exist.
 void InstallCrashHandlers();
 
-// The handlers themselves; none returns.
+// The handlers themselves; none returns. OnOutOfMemory throws std::bad_alloc
+// inside a platform::RecoverableAllocations stretch of the failing thread.
 [[noreturn]] void OnTerminate();
 [[noreturn]] void OnPureCall();
 [[noreturn]] void OnOutOfMemory();

@@ -165,9 +165,9 @@ void SetDiagLogFolderForTest(std::wstring_view folder) {
     PublishLocked(state);
 }
 
-void WriteDiagLog(const wchar_t* tag, const wchar_t* text) {
+bool WriteDiagLog(const wchar_t* tag, const wchar_t* text) {
     const std::wstring path = GetDiagLogPath();
-    if (path.empty()) return;
+    if (path.empty()) return false;
     const std::string native = platform::ToNativePath(path);
     static const std::string version = platform::WideToUtf8(GetProgramVersion());
     std::string body = ExeBaseNameUtf8() + " " + version + " | ";
@@ -183,16 +183,20 @@ void WriteDiagLog(const wchar_t* tag, const wchar_t* text) {
         rename(native.c_str(), (native + ".1").c_str());  // a failed move is tried again next line
     }
     const int fd = OpenForAppend(native);
-    if (fd < 0) return;
+    if (fd < 0) return false;
     // One write per line: O_APPEND keeps it whole beside the crash handlers'
-    // lines, which do not take the lock.
+    // lines, which do not take the lock. A line cut short by a full device is
+    // taken back, so the log never ends in half a line.
     const std::string line = TimeStamp() + "| " + body;
-    WriteAll(fd, line.data(), line.size());
+    const off_t before = fstat(fd, &st) == 0 ? st.st_size : -1;
+    const bool written = WriteAll(fd, line.data(), line.size());
+    if (!written && before >= 0) (void)ftruncate(fd, before);
     close(fd);
+    return written;
 }
 
-void WriteDiagLogF(const wchar_t* tag, const wchar_t* format, ...) {
-    if (!format) return;
+bool WriteDiagLogF(const wchar_t* tag, const wchar_t* format, ...) {
+    if (!format) return false;
     wchar_t buffer[kFormatChars] = {};
     va_list args;
     va_start(args, format);
@@ -200,7 +204,7 @@ void WriteDiagLogF(const wchar_t* tag, const wchar_t* format, ...) {
     std::vswprintf(buffer, kFormatChars, format, args);
     va_end(args);
     buffer[kFormatChars - 1] = L'\0';
-    WriteDiagLog(tag, buffer);
+    return WriteDiagLog(tag, buffer);
 }
 
 namespace detail {

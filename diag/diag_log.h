@@ -1,7 +1,7 @@
-// The diagnostic log "kestovan.log": one line per call from any thread, in the
-// form "YYYY-MM-DD hh:mm:ss | <program> <version> | <tag> | <text>". A failed
-// write is silent. The file is opened, appended to and closed for every line,
-// so it is complete up to the last line even when the process dies right after.
+// The diagnostic log "kestovan.log": one line per call, from any thread,
+// "YYYY-MM-DD hh:mm:ss | <program> <version> | <tag> | <text>". Each line opens,
+// appends and closes the file, so a dying process loses no line before it; a
+// line that cannot be written whole is taken back, never shown to the user.
 #pragma once
 
 #include <string>
@@ -9,13 +9,14 @@
 
 namespace diag {
 
-// Tag and text may be null (written as empty fields).
-void WriteDiagLog(const wchar_t* tag, const wchar_t* text);
+// Tag and text may be null (written as empty fields). False when the line
+// could not be written whole (nothing of it is left then); callers may ignore it.
+bool WriteDiagLog(const wchar_t* tag, const wchar_t* text);
 
-// Formats with vswprintf into 1,024 wide characters (longer results are cut to
-// 1,023). glibc reads "%s" as a narrow string: pass wide strings as "%ls".
-// A null format writes nothing.
-void WriteDiagLogF(const wchar_t* tag, const wchar_t* format, ...);
+// printf-style, for fixed formats of the program only (never a translated
+// text). The result is cut to 1,023 characters; wide strings go as "%ls"; a
+// null format writes nothing.
+bool WriteDiagLogF(const wchar_t* tag, const wchar_t* format, ...);
 
 // The log file's path; empty while no usable place exists (then every call
 // searches again). Once found it is kept for the life of the process.
@@ -30,10 +31,9 @@ std::wstring GetExeBaseName();
 // The program's version text, "1.0".
 std::wstring GetProgramVersion();
 
-// The search behind GetDiagLogPath: "kestovan.log" in programFolder when it can
-// be opened for appending there (created 0600 if missing), else
-// $XDG_DATA_HOME (else ~/.local/share) + "/Kestovan/<appName>/kestovan.log",
-// creating both folders. Empty when neither place exists.
+// Where the log goes: beside the program when that file can be appended to
+// (made 0600), else in "Kestovan/<appName>/" of the user's data folder
+// ($XDG_DATA_HOME or ~/.local/share), made as needed; empty when neither works.
 std::wstring LocateDiagLog(std::wstring_view programFolder, std::wstring_view appName);
 
 // Fixes the log folder (tests point it at a private folder so that nothing is

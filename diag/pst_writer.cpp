@@ -100,11 +100,11 @@ std::wstring FindSeedPst() { return FindFile("KV_PST_WRITER_SEED", SeedPstCandid
 bool CheckPstWriterPrerequisites(const std::wstring& writerPath, const std::wstring& seedPath,
                                  std::string& error) {
     if (writerPath.empty()) {
-        error = "pst_writer.exe not found. Looked in: " + Joined(PstWriterCandidates()) + kQuarantineHint;
+        error = "pst_writer not found. Looked in: " + Joined(PstWriterCandidates()) + kQuarantineHint;
         return false;
     }
     if (!FileExists(writerPath)) {
-        error = "pst_writer.exe not found: " + Utf8(writerPath) + kQuarantineHint;
+        error = "pst_writer not found: " + Utf8(writerPath) + kQuarantineHint;
         return false;
     }
     if (seedPath.empty()) {
@@ -152,8 +152,8 @@ bool RunPstWriter(const PstWriterJob& job, std::string& output, std::string& err
         // No time-out: the writer runs until it ends.
         const platform::ProcessResult run = platform::RunProcess(launch, std::chrono::milliseconds(0));
         if (!run.started) {
-            error = run.startError.rfind("pipe", 0) == 0 ? "CreatePipe failed for pst_writer."
-                                                         : "CreateProcess failed for pst_writer.";
+            error = run.startError.rfind("pipe", 0) == 0 ? "Cannot make a pipe for pst_writer."
+                                                         : "Cannot start pst_writer.";
             return false;
         }
         output = run.output;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "fin/model.h"
+#include "fin/money.h"
 
 namespace fin {
 
@@ -25,10 +25,5 @@ std::wstring FormatAmount(const Amount& amount, int minFraction, int maxFraction
 std::wstring CsvFormulaGuard(const std::wstring& cell);
 bool IsAmount(std::wstring_view text);
 bool NeedsFormulaGuard(std::wstring_view text);
-
-// a + b without overflow: saturates at the int64 limits and sets *overflowed.
-std::int64_t AddMillionths(std::int64_t a, std::int64_t b, bool* overflowed = nullptr);
-// Adds b's value to a (saturating); a becomes present.
-void AccumulateAmount(Amount& a, const Amount& b, bool* overflowed = nullptr);
 
 }  // namespace fin

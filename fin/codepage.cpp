@@ -10,8 +10,9 @@
 #include <memory>
 #include <mutex>
 
-#include "fin/ofx_memory.h"
 #include "fin/text.h"
+#include "platform/ascii.h"
+#include "platform/memory.h"
 #include "platform/utf.h"
 
 namespace fin {
@@ -200,7 +201,7 @@ template <typename Map>
 std::wstring DecodeBytewise(std::string_view bytes, Map map) {
     std::wstring out;
     out.reserve(bytes.size());
-    ofx::AdviseHugePages(out.data(), bytes.size() * sizeof(wchar_t));
+    platform::AdviseHugePages(out.data(), bytes.size() * sizeof(wchar_t));
     constexpr std::size_t kChunk = 4096;
     wchar_t buf[kChunk];
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -330,8 +331,7 @@ bool IsUtf8(std::string_view bytes, bool strict) { return StrictUtf8WithMultibyt
 
 int SystemCodePage() {
     std::string tag = LanguageTag();
-    std::string lang = tag.substr(0, tag.find_first_of("_.@"));
-    for (char& c : lang) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const std::string lang = platform::AsciiLower(std::string_view(tag).substr(0, tag.find_first_of("_.@")));
     std::string country;
     if (auto us = tag.find('_'); us != std::string::npos) country = tag.substr(us + 1, 2);
     struct Row {

@@ -1,7 +1,6 @@
-// Field-by-field comparison of two statement sets, for round-trip checks: a set
-// is written in some format, read back and compared with the set it came from,
-// so only the fields that the format can carry are compared. Also the stable
-// date sort of a statement's transactions.
+// Round-trip checks: a set written in a format and read back is compared with
+// its origin on the fields that the format carries. Also the stable date sort
+// of a statement's transactions.
 #pragma once
 
 #include <cstdint>
@@ -24,21 +23,20 @@ struct FieldSwitches {
     bool type = false;
     bool clearedStatus = false;
     bool ledgerBalance = false;
-    bool reservedA = false;  // read by nothing
+    bool reservedA = false;  // keeps the mask's place of a field no format carries yet
     bool investment = false;
     bool securityName = false;
     bool currency = false;
     bool timeOfDay = false;
-    bool reservedB = false;  // read by nothing
+    bool reservedB = false;  // likewise
     friend bool operator==(const FieldSwitches&, const FieldSwitches&) = default;
 };
 
 FieldSwitches FormatFieldMask(std::int32_t formatCode);
 
-// Compares the sets as the format (a FileFormat code) carries them. True when
-// no difference was found. Each difference appends one line
-//   <label>: "<first value>" != "<second value>"
-// to the list when one is given.
+// Compares the sets as the format (a FileFormat code) carries them; true when
+// equal. Each difference adds a line `<label>: "<first>" != "<second>"` to the
+// list when one is given.
 bool CompareStatementSets(const StatementSet& first, const StatementSet& second, std::int32_t formatCode,
                           std::vector<std::wstring>* differences);
 

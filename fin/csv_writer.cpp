@@ -71,14 +71,16 @@ public:
     bool Write(const StatementSet& set, const ConvertOptions& options, const std::wstring& outputPath,
                std::wstring& error, std::uint32_t* transactionCount) override {
         error.clear();
-        std::uint32_t rows = 0;
-        const std::wstring text = RenderCsv(set, options, rows);
-        if (transactionCount) *transactionCount = rows;
-        if (!WriteUtf8File(outputPath, text, options.writeBom, error)) {
-            if (error.empty()) error = L"Cannot write the CSV file: " + outputPath;
-            return false;
-        }
-        return true;
+        return WriteWithinMemory(outputPath, error, [&] {
+            std::uint32_t rows = 0;
+            const std::wstring text = RenderCsv(set, options, rows);
+            if (transactionCount) *transactionCount = rows;
+            if (!WriteUtf8File(outputPath, text, options.writeBom, error)) {
+                if (error.empty()) error = L"Cannot write the CSV file: " + outputPath;
+                return false;
+            }
+            return true;
+        });
     }
 
     std::wstring Render(const StatementSet& set, const ConvertOptions& options) override {

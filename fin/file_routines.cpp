@@ -1,11 +1,9 @@
 #include "fin/file_routines.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "platform/file.h"
@@ -22,25 +20,11 @@ constexpr std::uint64_t kNoPracticalLimit = std::uint64_t(1) << 40;
 }  // namespace
 
 bool CopyFileOverwrite(const std::wstring& source, const std::wstring& target) {
-    // Through "<target>.tmp" and a rename, so a failed copy never leaves a
-    // half-copied target behind.
-    std::string bytes;
-    if (platform::ReadFile(Native(source), bytes, kNoPracticalLimit) != platform::ReadResult::Ok)
-        return false;
-    return platform::WriteFileAtomic(Native(target), bytes) == platform::WriteResult::Ok;
+    // By the atomic rule, so a failed copy never leaves a half-copied target behind.
+    return platform::CopyFileAtomic(Native(source), Native(target)) == platform::WriteResult::Ok;
 }
 
-bool EnsureFolder(const std::wstring& folder) {
-    if (folder.empty()) return false;
-    std::string path = Native(folder);
-    if (platform::Exists(path)) return true;
-    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/') continue;
-        std::string part = path.substr(0, pos);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    return platform::IsDirectory(path);
-}
+bool EnsureFolder(const std::wstring& folder) { return platform::CreateFolders(Native(folder)); }
 
 std::string FormatRfc2822Date(std::uint64_t fileTime) {
     if (fileTime == 0 || fileTime > 0x7FFFFFFFFFFFFFFFull) return {};
@@ -59,16 +43,15 @@ std::string FormatRfc2822Date(std::uint64_t fileTime) {
 }
 
 std::wstring GetWorkFolder() {
-    // One private folder per process (mkdtemp, mode 0700) rather than a
-    // predictable name in the shared temporary folder.
+    // One private folder per process rather than a predictable name in the
+    // shared temporary folder; made again when something removed it, and
+    // removed when the process ends.
     static std::mutex mutex;
-    static std::wstring folder;
+    static std::unique_ptr<platform::TempFolder> folder;
     std::lock_guard<std::mutex> lock(mutex);
-    if (!folder.empty() && platform::IsDirectory(Native(folder))) return folder;
-    std::string tmpl = platform::TempRoot() + "/kestovan-tessaly-" + std::to_string(getpid()) + "-XXXXXX";
-    if (!mkdtemp(tmpl.data())) return {};
-    folder = platform::FromNativePath(tmpl) + L"/";
-    return folder;
+    if (!folder || !folder->ok() || !platform::IsDirectory(folder->path()))
+        folder = std::make_unique<platform::TempFolder>("kestovan-tessaly-" + std::to_string(getpid()));
+    return folder->ok() ? platform::FromNativePath(folder->path()) + L"/" : std::wstring();
 }
 
 bool HasNonAscii(const wchar_t* text) {
@@ -77,16 +60,7 @@ bool HasNonAscii(const wchar_t* text) {
     return false;
 }
 
-bool CanReadFile(const std::wstring& path) {
-    int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char c;
-    if (ok) ok = read(fd, &c, 1) >= 0;
-    close(fd);
-    return ok;
-}
+bool CanReadFile(const std::wstring& path) { return platform::CanReadFile(Native(path)); }
 
 bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
     return platform::ReadFile(Native(path), bytes, kNoPracticalLimit) == platform::ReadResult::Ok;

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "fin/file_io.h"
 #include "fin/fixed_text.h"
-#include "fin/pdf_table_writer.h"
 #include "fin/text.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -57,17 +57,10 @@ void AppendSandboxArgs(std::vector<std::string>& args, const std::string& htmlPa
                 {"--disable-local-file-access", "--allow", FolderOf(htmlPath), "--disable-javascript"});
 }
 
-// The program writes "<target>.tmp". It is removed before a run (a file left
-// by an earlier run must not count as this run's output) and after a failure.
-void RemovePending(const std::string& pending) {
-    struct stat st {};
-    if (lstat(pending.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(pending.c_str());
-}
-
-// Size of the pending output when it is a regular file that begins with
+// Size of the rendered file when it is a regular file that begins with
 // "%PDF-"; -1 otherwise.
-std::int64_t PendingPdfSize(const std::string& pending) {
-    const int fd = open(pending.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+std::int64_t PdfSize(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st {};
     char head[5] = {};
@@ -78,33 +71,66 @@ std::int64_t PendingPdfSize(const std::string& pending) {
     return ok ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
-// Moves the pending PDF over the target. Like every output of the engine, a
-// target that is not a regular file writable by its mode bits is refused, and
-// a replaced target keeps its permission bits.
-bool CommitPending(const std::string& pending, const std::string& target, const std::wstring& shownTarget,
-                   std::wstring& error) {
-    struct stat st {};
-    bool ok = true;
-    if (lstat(target.c_str(), &st) == 0) {
-        const bool writable = (st.st_uid == geteuid())   ? (st.st_mode & S_IWUSR)
-                              : (st.st_gid == getegid()) ? (st.st_mode & S_IWGRP)
-                                                         : (st.st_mode & S_IWOTH);
-        ok = S_ISREG(st.st_mode) && writable;
-        if (ok) chmod(pending.c_str(), st.st_mode & 07777);
+// The run's private folder: the program writes "report.pdf" here and its
+// runtime folder lives here, so nothing it makes lands beside the target or
+// stays in the temporary folder.
+class RenderFolder {
+public:
+    RenderFolder() : folder_(platform::ProcessTempPrefix(kReportRenderPrefix), ReportTempRoot()) {
+        if (!folder_.ok()) return;
+        runtime_ = folder_.path() + "/run";
+        // Qt wants its runtime folder 0700.
+        if (mkdir(runtime_.c_str(), 0700) != 0 || chmod(runtime_.c_str(), 0700) != 0) runtime_.clear();
+        pdf_ = folder_.path() + "/report.pdf";
     }
-    if (ok) ok = rename(pending.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        RemovePending(pending);
-        error = L"Cannot replace the output file: " + shownTarget;
+
+    bool ok() const { return !runtime_.empty(); }
+    const std::string& Pdf() const { return pdf_; }
+
+    // The program, its sandbox and the environment it runs in.
+    platform::ProcessSpec Launch(const std::wstring& programPath, const std::string& html) const {
+        platform::ProcessSpec launch;
+        launch.program = platform::ToNativePath(programPath);
+        launch.args.push_back("--quiet");
+        AppendSandboxArgs(launch.args, html);
+        launch.extraEnv = {kHeadlessEnv, "XDG_RUNTIME_DIR=" + runtime_};
+        launch.dieWithParent = true;
+        return launch;
     }
-    return ok;
-}
+
+private:
+    platform::TempFolder folder_;
+    std::string runtime_, pdf_;
+};
 
 std::wstring UnsignedText(std::int32_t code) {
     return Int64ToText(static_cast<std::int64_t>(static_cast<std::uint32_t>(code)));
 }
 
 }  // namespace
+
+std::string ReportTempRoot() {
+    std::string root = platform::TempRoot();
+    if (!platform::IsValidUtf8(root)) root = "/tmp";
+    for (const char* prefix : {kReportHtmlPrefix, kReportRenderPrefix})
+        platform::SweepStaleTempFolders(root, prefix);
+    return root;
+}
+
+bool CheckPdfTarget(const std::wstring& pdfPath, std::wstring& error) {
+    const std::string target = platform::ToNativePath(pdfPath);
+    const std::string folder = FolderOf(target);
+    if (target.empty() || target.back() == '/' || platform::IsDirectory(target)) {
+        error = L"Cannot replace the output file: " + pdfPath;
+        return false;
+    }
+    if (!platform::IsDirectory(folder)) {
+        error = L"The folder of the output file does not exist: " + platform::FromNativePath(folder);
+        return false;
+    }
+    platform::RemoveStalePending(target);  // one that stays makes the copy fail with its own error
+    return true;
+}
 
 std::wstring FindWkhtmltopdf() { return FindWkhtmltopdf(platform::ProgramFolder()); }
 
@@ -145,19 +171,19 @@ std::wstring QuoteCommandLineArg(std::wstring_view text) {
     return QuoteArgument(text);
 }
 
-bool PdfTableWriter::RunWkhtmltopdf(const std::wstring& programPath, const std::wstring& htmlPath,
-                                    const std::wstring& pdfPath, const PdfOptions& options, bool landscape,
-                                    std::int32_t timeoutSeconds, std::wstring& error) {
+bool RunWkhtmltopdf(const std::wstring& programPath, const std::wstring& htmlPath,
+                    const std::wstring& pdfPath, const PdfOptions& options, bool landscape,
+                    std::int32_t timeoutSeconds, std::wstring& error) {
     error.clear();
+    if (!CheckPdfTarget(pdfPath, error)) return false;
+    const RenderFolder folder;
+    if (!folder.ok()) {
+        error = L"Cannot create a temporary folder for the report.";
+        return false;
+    }
     const std::string html = AbsoluteNative(htmlPath);
-    const std::string target = AbsoluteNative(pdfPath);
-    const std::string pending = target + ".tmp";
-
-    platform::ProcessSpec launch;
-    launch.program = platform::ToNativePath(programPath);
+    platform::ProcessSpec launch = folder.Launch(programPath, html);
     auto& a = launch.args;
-    a.push_back("--quiet");
-    AppendSandboxArgs(a, html);
     a.insert(a.end(), {"--page-size", options.paper != 0 ? "Letter" : "A4"});
     a.insert(a.end(), {"--orientation", landscape ? "Landscape" : "Portrait"});
     a.insert(a.end(), {"--margin-top", FormatFixed(options.marginTop, 1) + "mm"});
@@ -166,92 +192,74 @@ bool PdfTableWriter::RunWkhtmltopdf(const std::wstring& programPath, const std::
     a.insert(a.end(), {"--margin-right", FormatFixed(options.marginRight, 1) + "mm"});
     if (options.pageNumbers)
         a.insert(a.end(), {"--footer-font-size", "7", "--footer-center", "[page] / [topage]"});
-    a.insert(a.end(), {html, pending});
-    launch.extraEnv.push_back(kHeadlessEnv);
+    a.insert(a.end(), {html, folder.Pdf()});
 
-    RemovePending(pending);
     const platform::ProcessResult r = platform::RunProcess(launch, TimeoutOf(timeoutSeconds));
     if (!r.started) {
         error = L"Cannot start wkhtmltopdf: " + programPath;
         return false;
     }
     if (r.timedOut) {
-        RemovePending(pending);
         error = L"wkhtmltopdf did not finish within " + Int64ToText(timeoutSeconds) + L" seconds.";
         return false;
     }
     // The exit code does not decide: the program reports blocked or missing
     // resources with a non-zero code although the PDF is complete.
-    const std::int32_t code = r.exited ? r.exitCode : 1;
-    if (PendingPdfSize(pending) < 0) {
-        RemovePending(pending);
-        error = L"wkhtmltopdf finished with code " + UnsignedText(code) + L" and produced no PDF.";
+    if (PdfSize(folder.Pdf()) < 0) {
+        error = L"wkhtmltopdf finished with code " + UnsignedText(r.exited ? r.exitCode : 1) +
+                L" and produced no PDF.";
         return false;
     }
-    return CommitPending(pending, target, pdfPath, error);
+    return CopyFileAtomic(platform::FromNativePath(folder.Pdf()), pdfPath, error);
 }
 
 bool RunHtmlToPdf(const std::wstring& programPath, const std::wstring& htmlPath, const std::wstring& pdfPath,
-                  std::int32_t timeoutSeconds, HtmlToPdfResult& result, std::string& error) {
+                  std::int32_t timeoutSeconds, HtmlToPdfResult& result, std::wstring& error) {
     result = HtmlToPdfResult{};
     error.clear();
-    const std::string program = platform::ToNativePath(programPath);
     const std::string html = AbsoluteNative(htmlPath);
-    const std::string target = AbsoluteNative(pdfPath);
-    const std::string pending = target + ".tmp";
-    if (!platform::Exists(program)) {
-        error = "wkhtmltopdf not found.";
+    if (!platform::Exists(platform::ToNativePath(programPath))) {
+        error = L"wkhtmltopdf not found.";
         return false;
     }
     if (!platform::Exists(html)) {
-        error = "HTML input not found.";
+        error = L"HTML input not found.";
         return false;
     }
-
-    platform::ProcessSpec launch;
-    launch.program = program;
-    launch.args.push_back("--quiet");
-    AppendSandboxArgs(launch.args, html);
+    if (!CheckPdfTarget(pdfPath, error)) return false;
+    const RenderFolder folder;
+    if (!folder.ok()) {
+        error = L"Cannot create a temporary folder for the report.";
+        return false;
+    }
+    platform::ProcessSpec launch = folder.Launch(programPath, html);
     launch.args.insert(launch.args.end(), {"--load-error-handling", "ignore", "--load-media-error-handling",
-                                           "ignore", html, pending});
-    launch.extraEnv.push_back(kHeadlessEnv);
+                                           "ignore", html, folder.Pdf()});
     launch.workingDir = FolderOf(html);
     launch.captureOutput = true;
 
-    RemovePending(pending);
     platform::ProcessResult r = platform::RunProcess(launch, TimeoutOf(timeoutSeconds));
     if (!r.started) {
-        error = "CreateProcess failed for wkhtmltopdf.";
+        error = L"Cannot start wkhtmltopdf: " + programPath;
         return false;
     }
     result.errorOutput = std::move(r.output);
     if (r.timedOut) {
-        RemovePending(pending);
         result.timedOut = true;
-        error = "wkhtmltopdf timed out.";
+        error = L"wkhtmltopdf timed out.";
         return false;
     }
     result.exitCode = r.exited ? r.exitCode : 1;
-    const std::int64_t size = PendingPdfSize(pending);
-    bool produced = false;
-    if (size > 512) {
-        result.exitCode = 0;
-        produced = true;
-    } else if (size >= 0) {
-        produced = result.exitCode == 0;
-    }
-    if (produced) {
-        std::wstring replaceError;
-        if (CommitPending(pending, target, pdfPath, replaceError)) return true;
-        error = platform::WideToUtf8(replaceError);
-        return false;
-    }
-    RemovePending(pending);
+    // A PDF of some size is complete whatever the code says; a small one only with code 0.
+    const std::int64_t size = PdfSize(folder.Pdf());
+    if (size > 512) result.exitCode = 0;
+    if (size >= 0 && result.exitCode == 0)
+        return CopyFileAtomic(platform::FromNativePath(folder.Pdf()), pdfPath, error);
     if (result.exitCode == 0) {
-        error = "PDF output was not created.";
+        error = L"PDF output was not created.";
     } else {
-        error = "wkhtmltopdf exited with code " + std::to_string(result.exitCode) + ".";
-        if (!result.errorOutput.empty()) error += " Stderr: " + result.errorOutput;
+        error = L"wkhtmltopdf exited with code " + Int64ToText(result.exitCode) + L".";
+        if (!result.errorOutput.empty()) error += L" Stderr: " + platform::Utf8ToWide(result.errorOutput);
     }
     return false;
 }

@@ -16,7 +16,7 @@ struct FiDirectoryEntry {
     std::wstring org;
     std::wstring fid;
     std::wstring intuBid;
-    std::wstring spare;  // fifth column, upper-cased; read by nothing
+    std::wstring spare;  // fifth column, upper-cased; kept for lookups to come, no writer needs it
 
     // ORG, FID and INTU.BID; the display name is the entry's name, else its ORG.
     InstitutionBlock ToInstitutionBlock() const;

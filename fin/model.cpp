@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "fin/amount.h"
 #include "fin/text.h"
 
 namespace fin {

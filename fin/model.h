@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "fin/money.h"
+
 namespace fin {
-
-// Money or a quantity: a count of millionths (12.34 is 12'340'000) and whether it was given.
-struct Amount {
-    std::int64_t value = 0;
-    bool present = false;
-
-    static Amount Of(std::int64_t millionths) { return Amount{millionths, true}; }
-    friend bool operator==(const Amount&, const Amount&) = default;
-};
 
 struct DateTime {
     std::int32_t year = 0, month = 0, day = 0;

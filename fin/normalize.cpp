@@ -3,6 +3,7 @@
 // renumber the joined transactions.
 #include <utility>
 
+#include "fin/account_index.h"
 #include "fin/model.h"
 #include "fin/text.h"
 
@@ -74,6 +75,7 @@ void FoldStatement(Statement& t, const Statement& s) {
 }  // namespace
 
 bool SameAccount(const Statement& a, const Statement& b) {
+    ++detail::accountComparisons;
     if (!a.acctId.empty() && !b.acctId.empty())
         return EqualsNoCase(a.acctId, b.acctId) &&
                (a.bankId.empty() || b.bankId.empty() || EqualsNoCase(a.bankId, b.bankId));
@@ -97,17 +99,18 @@ void StatementSet::Merge(const StatementSet& other) {
         Merge(copy);
         return;
     }
+    // Folding changes no account key, so the index stays true as statements
+    // are folded or appended.
+    AccountIndex index;
+    for (std::size_t i = 0; i < statements.size(); ++i) index.Add(statements[i], i);
     for (const Statement& s : other.statements) {
-        Statement* target = nullptr;
-        for (Statement& t : statements)
-            if (SameAccount(s, t)) {
-                target = &t;
-                break;
-            }
-        if (target)
-            FoldStatement(*target, s);
-        else
+        const std::size_t target = index.Find(s);
+        if (target != AccountIndex::kNone) {
+            FoldStatement(statements[target], s);
+        } else {
             statements.push_back(s);
+            index.Add(statements.back(), statements.size() - 1);
+        }
     }
     notes.insert(notes.end(), other.notes.begin(), other.notes.end());
     if (format == 0) format = other.format;

@@ -190,12 +190,34 @@ void ReadCurrency(const ReadContext& context, const Tree& tree, std::int32_t ele
     if (!NodeText(tree, rate).empty()) t.curRate = ReadRate(context, tree, rate);
 }
 
+namespace {
+
+// The statement's balance aggregate: its own child, else the first one inside
+// it in file order. A missing "</BANKTRANLIST>" leaves the balances in the
+// list, a missing "</LEDGERBAL>" leaves AVAILBAL in LEDGERBAL; both are still
+// plainly this statement's. Nested statements keep theirs.
+std::int32_t FindBalance(const Tree& tree, std::int32_t statement, std::int32_t tag) {
+    if (const std::int32_t own = FindChild(tree, statement, tag); own >= 0) return own;
+    const std::int32_t end = SubtreeEnd(tree, statement);
+    for (std::int32_t i = statement + 1; i < end;) {
+        if (IsStatementTag(tree.nodes[i].tag)) {
+            i = SubtreeEnd(tree, i);
+            continue;
+        }
+        if (tree.nodes[i].tag == tag) return i;
+        ++i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 void ReadBalances(const ReadContext& context, const Tree& tree, std::int32_t element, Statement& statement) {
-    if (const std::int32_t ledger = FindChild(tree, element, LEDGERBAL); ledger >= 0) {
+    if (const std::int32_t ledger = FindBalance(tree, element, LEDGERBAL); ledger >= 0) {
         statement.ledgerBalance.amount = ReadAmount(context, tree, FindChild(tree, ledger, BALAMT));
         statement.ledgerBalance.asOf = ReadDate(context, tree, FindChild(tree, ledger, DTASOF));
     }
-    if (const std::int32_t available = FindChild(tree, element, AVAILBAL); available >= 0) {
+    if (const std::int32_t available = FindBalance(tree, element, AVAILBAL); available >= 0) {
         statement.availableBalance.amount = ReadAmount(context, tree, FindChild(tree, available, BALAMT));
         statement.availableBalance.asOf = ReadDate(context, tree, FindChild(tree, available, DTASOF));
     }

@@ -1,5 +1,7 @@
 #include "fin/ofx_header.h"
 
+#include "platform/ascii.h"
+
 #include "fin/codepage.h"
 #include "fin/text.h"
 
@@ -21,12 +23,7 @@ std::string TrimAscii(std::string_view bytes) {
     return std::string(bytes.substr(b, e - b));
 }
 
-std::string UpperAscii(std::string_view bytes) {
-    std::string out(bytes);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
+std::string UpperAscii(std::string_view bytes) { return platform::AsciiUpper(bytes); }
 
 std::wstring LowerExtension(const std::wstring& path) {
     std::wstring name = Trim(path);

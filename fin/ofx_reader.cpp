@@ -1,6 +1,7 @@
 // The OFX/QFX/QBO reader: header sniffing, decoding, the element tree and the
 // aggregate readers, with the note and transaction limits and the format code.
 #include <memory>
+#include <new>
 
 #include "fin/codepage.h"
 #include "fin/file_io.h"
@@ -10,6 +11,7 @@
 #include "fin/ofx_tree.h"
 #include "fin/reader.h"
 #include "fin/text.h"
+#include "platform/memory.h"
 
 namespace fin {
 
@@ -26,7 +28,10 @@ public:
                StatementSet& set, std::wstring& error) override;
 
 private:
+    static void Read(std::string_view bytes, const std::wstring& path, const ParseOptions& options,
+                     StatementSet& set);
     static void AddRepairNotes(ofx::ReadContext& context, const ofx::TreeRepairs& repairs);
+    static void AddUnlistedTagNote(ofx::ReadContext& context, const ofx::Tree& tree);
     static void ReadStatements(ofx::ReadContext& context, const ofx::Tree& tree,
                                const InstitutionBlock& bank);
     static void SetFormatCode(ofx::ReadContext& context, const std::wstring& path,
@@ -36,15 +41,35 @@ private:
 bool SgmlOfxParser::Parse(std::string_view bytes, const std::wstring& path, const ParseOptions& options,
                           StatementSet& set, std::wstring& error) {
     error.clear();
+    // Running out of memory leaves the set as it was before this file.
+    const std::size_t statements = set.statements.size(), notes = set.notes.size();
+    const std::int32_t format = set.format;
+    const bool hadEncoding = !set.encodingName.empty();
+    try {
+        platform::RecoverableAllocations recoverable;
+        Read(bytes, path, options, set);
+        return true;
+    } catch (const std::bad_alloc&) {
+        set.statements.erase(set.statements.begin() + std::ptrdiff_t(statements), set.statements.end());
+        set.notes.erase(set.notes.begin() + std::ptrdiff_t(notes), set.notes.end());
+        set.format = format;
+        if (!hadEncoding) set.encodingName.clear();
+        error = NotEnoughMemoryToRead(path);
+        return false;
+    }
+}
+
+void SgmlOfxParser::Read(std::string_view bytes, const std::wstring& path, const ParseOptions& options,
+                         StatementSet& set) {
     ofx::ReadContext context(set, options, path);
     if (bytes.empty()) {
         ofx::AddNote(context, NoteLevel::Info, L"the file is empty", 0);
-        return true;
+        return;
     }
     // Whole-file reading refuses larger files; a caller with its own bytes meets the same limit.
     if (bytes.size() > kMaxInputBytes) {
         ofx::AddNote(context, NoteLevel::Info, L"File is too large to process (over 512 MB): " + path, 0);
-        return true;
+        return;
     }
     const ofx::OfxHeader header = ofx::ReadHeader(bytes);
     std::wstring encodingName;
@@ -52,7 +77,7 @@ bool SgmlOfxParser::Parse(std::string_view bytes, const std::wstring& path, cons
     if (set.encodingName.empty()) set.encodingName = encodingName;
     if (text.find(L'<') == std::wstring::npos) {
         ofx::AddNote(context, NoteLevel::Info, L"no OFX markup found in this file", 0);
-        return true;
+        return;
     }
     if (!header.found)
         ofx::AddNote(context, NoteLevel::Info, L"no OFX header - the body was parsed as it stands", 0);
@@ -62,13 +87,13 @@ bool SgmlOfxParser::Parse(std::string_view bytes, const std::wstring& path, cons
     ofx::BuildTree(text, tree, repairs);
     std::wstring().swap(text);  // the tree holds every text it needs
     AddRepairNotes(context, repairs);
+    AddUnlistedTagNote(context, tree);
 
     InstitutionBlock bank;
     ofx::ReadSignon(tree, bank);
     ofx::ReadStatusCodes(context, tree);
     ReadStatements(context, tree, bank);
     SetFormatCode(context, path, bank);
-    return true;
 }
 
 void SgmlOfxParser::AddRepairNotes(ofx::ReadContext& context, const ofx::TreeRepairs& repairs) {
@@ -87,10 +112,29 @@ void SgmlOfxParser::AddRepairNotes(ofx::ReadContext& context, const ofx::TreeRep
                      L"the file ends with " + Int64ToText(repairs.unclosedAtEnd) +
                          L" unclosed tag(s) - it looks truncated",
                      0);
+    if (repairs.unterminatedCdata > 0)
+        ofx::AddNote(context, NoteLevel::Warning,
+                     Int64ToText(repairs.unterminatedCdata) +
+                         L" CDATA section(s) had no \"]]>\" and ended with their element's text",
+                     line);
     if (repairs.refusedForDepth > 0)
         ofx::AddNote(context, NoteLevel::Warning,
                      L"tag nesting deeper than " + Int64ToText(ofx::kMaxDepth) + L" levels was ignored",
                      line);
+}
+
+void SgmlOfxParser::AddUnlistedTagNote(ofx::ReadContext& context, const ofx::Tree& tree) {
+    const std::int32_t unlisted = tree.tags.Unlisted();
+    if (unlisted < 0) return;
+    std::int64_t count = 0;
+    std::int32_t line = 0;
+    for (const ofx::Node& node : tree.nodes)
+        if (node.tag == unlisted && count++ == 0) line = node.line;
+    ofx::AddNote(context, NoteLevel::Warning,
+                 L"more than " + Int64ToText(ofx::TagTable::kMaxUnknownNames) +
+                     L" different unknown tag names - " + Int64ToText(count) +
+                     L" element(s) with further names were kept without their names",
+                 line);
 }
 
 void SgmlOfxParser::ReadStatements(ofx::ReadContext& context, const ofx::Tree& tree,

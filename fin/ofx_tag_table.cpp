@@ -1,5 +1,6 @@
 #include "fin/ofx_tag_table.h"
 
+#include "fin/keyed_hash.h"
 #include "fin/ofx_memory.h"
 #include "fin/ofx_tags.h"
 #include "fin/text.h"
@@ -30,16 +31,9 @@ TagTable::TagTable() {
 }
 
 std::uint32_t TagTable::Hash(std::wstring_view name) {
-    std::uint32_t h = 2166136261u;
-    for (wchar_t c : name) {
-        h ^= static_cast<std::uint32_t>(FoldUpper(c));
-        h *= 16777619u;
-    }
-    // Mixed so that the low bits, which pick the slot, depend on every character.
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    return h;
+    KeyedHash h;
+    for (wchar_t c : name) h.Add(static_cast<std::uint32_t>(FoldUpper(c)));
+    return static_cast<std::uint32_t>(h.Finish());
 }
 
 bool TagTable::SameName(std::wstring_view stored, std::wstring_view name) {
@@ -53,9 +47,11 @@ bool TagTable::SameName(std::wstring_view stored, std::wstring_view name) {
 std::size_t TagTable::Probe(std::wstring_view name, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
+    ++probes_;
     while (slots_[i].id >= 0) {
         if (slots_[i].hash == hash && SameName(names_[slots_[i].id], name)) return i;
         i = (i + 1) & mask;
+        ++probes_;
     }
     return i;
 }
@@ -81,6 +77,14 @@ std::int32_t TagTable::Intern(std::wstring_view name) {
     const std::uint32_t hash = Hash(name);
     const std::size_t slot = Probe(name, hash);
     if (slots_[slot].id >= 0) return slots_[slot].id;
+    if (Size() - kKnownTagCount >= kMaxUnknownNames) {
+        // Not stored, so it can never be found by name.
+        if (unlisted_ < 0) {
+            names_.emplace_back(kUnlistedName);
+            unlisted_ = Size() - 1;
+        }
+        return unlisted_;
+    }
     std::wstring upper(name);
     for (wchar_t& c : upper) c = FoldUpper(c);
     names_.push_back(std::move(upper));

@@ -43,11 +43,13 @@ struct Tree {
 
 // What the builder had to repair.
 struct TreeRepairs {
-    std::int64_t unmatchedCloses = 0;  // closing tags that matched nothing
-    std::int64_t closedByOuter = 0;    // aggregates closed by an outer closing tag
-    std::int64_t unclosedAtEnd = 0;    // aggregates still open at the end
-    std::int64_t refusedForDepth = 0;  // start tags beyond kMaxDepth
-    std::int32_t firstRepairLine = 0;  // first repair of the first, second or fourth kind
+    std::int64_t unmatchedCloses = 0;    // closing tags that matched nothing
+    std::int64_t closedByOuter = 0;      // aggregates closed by an outer closing tag
+    std::int64_t unclosedAtEnd = 0;      // aggregates still open at the end
+    std::int64_t refusedForDepth = 0;    // start tags beyond kMaxDepth
+    std::int64_t unterminatedCdata = 0;  // CDATA sections without their "]]>"
+    // Line of the first repair that has a place (every kind but unclosedAtEnd).
+    std::int32_t firstRepairLine = 0;
 };
 
 // Builds the tree of the whole text (the tree is emptied first). Never fails.

@@ -32,6 +32,9 @@ bool OpensMarkup(wchar_t c) {
     return c >= 0x80 && IsLetter(c);
 }
 
+constexpr std::wstring_view kCdataOpen = L"<![CDATA[";
+constexpr std::wstring_view kCdataClose = L"]]>";
+
 std::int32_t ClampLine(std::int64_t line) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(line, std::numeric_limits<std::int32_t>::max()));
 }
@@ -41,6 +44,7 @@ struct OpenEntry {
     std::int32_t lastChild = -1;
     bool hasText = false;
     bool dataTag = false;
+    bool endsInCdata = false;  // the last text run was a CDATA section
 };
 
 class TreeBuilder {
@@ -55,6 +59,7 @@ private:
     void AddText(std::size_t begin, std::size_t end, bool ampersand);
     void AppendToTop(std::size_t arenaBegin);
     std::size_t SkipUntil(std::size_t lt, std::size_t from, std::wstring_view terminator);
+    std::size_t Cdata(std::size_t lt);
     std::size_t Tag(std::size_t lt);
     void StartTag(std::int32_t tag, std::int32_t line, bool selfClosing);
     void CloseTag(std::int32_t tag, std::int32_t line);
@@ -96,6 +101,8 @@ void TreeBuilder::Run() {
             pos = SkipUntil(lt, lt + 2, L"?>");
         } else if (next == L'!' && text_.substr(lt + 2, 2) == L"--") {
             pos = SkipUntil(lt, lt + 4, L"-->");
+        } else if (next == L'!' && text_.substr(lt + 2, kCdataOpen.size() - 2) == kCdataOpen.substr(2)) {
+            pos = Cdata(lt);
         } else if (next == L'!') {
             pos = SkipUntil(lt, lt + 2, L">");
         } else {
@@ -133,9 +140,13 @@ std::size_t TreeBuilder::ScanText(std::size_t from, bool& ampersand) {
 // innermost open element; data outside every element is dropped.
 void TreeBuilder::AddText(std::size_t begin, std::size_t end, bool ampersand) {
     if (depth_ <= 1) return;
-    while (begin < end && IsTrimWhite(text_[begin])) ++begin;
+    OpenEntry& top = stack_[depth_ - 1];
     while (end > begin && IsTrimWhite(text_[end - 1])) --end;
     if (begin == end) return;
+    // White space after a CDATA section separates it from this run.
+    if (!top.endsInCdata)
+        while (begin < end && IsTrimWhite(text_[begin])) ++begin;
+    top.endsInCdata = false;
     const std::wstring_view run = text_.substr(begin, end - begin);
     const std::size_t arenaBegin = tree_.arena.size();
     if (ampersand) {
@@ -164,6 +175,40 @@ std::size_t TreeBuilder::SkipUntil(std::size_t lt, std::size_t from, std::wstrin
     end = (end == std::wstring_view::npos) ? text_.size() : end + terminator.size();
     CountLines(lt, end);
     return end;
+}
+
+// A CDATA section is text as it stands: no entity decoding, no markup, no
+// trimming inside. It ends at the first "]]>"; without one before the next
+// section or the end, it runs to the end of the element's text (the next
+// markup) and is noted, so a lost "]]>" cannot swallow the rest of the file.
+std::size_t TreeBuilder::Cdata(std::size_t lt) {
+    const std::int32_t line = ClampLine(line_);
+    const std::size_t begin = lt + kCdataOpen.size();
+    const std::size_t close = text_.find(kCdataClose, begin);
+    std::size_t end = close;
+    std::size_t next = close == std::wstring_view::npos ? close : close + kCdataClose.size();
+    if (close == std::wstring_view::npos || text_.find(kCdataOpen, begin) < close) {
+        Repair(repairs_.unterminatedCdata, line);
+        bool ampersand = false;
+        const std::int64_t lineBefore = line_;
+        end = next = ScanText(begin, ampersand);
+        line_ = lineBefore;
+    }
+    CountLines(lt, next);
+    if (depth_ > 1) {
+        OpenEntry& top = stack_[depth_ - 1];
+        const std::size_t arenaBegin = tree_.arena.size();
+        if (top.hasText) {  // keep the white space that separates it from the run before
+            std::size_t white = lt;
+            while (white > 0 && IsTrimWhite(text_[white - 1])) --white;
+            AppendArenaText(tree_.arena, text_.substr(white, lt - white));
+        }
+        AppendArenaText(tree_.arena, text_.substr(begin, end - begin));
+        top.hasText = true;
+        top.endsInCdata = true;
+        AppendToTop(arenaBegin);
+    }
+    return next;
 }
 
 std::size_t TreeBuilder::Tag(std::size_t lt) {

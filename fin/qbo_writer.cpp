@@ -73,13 +73,13 @@ const std::wstring kAdvice =
     L"If your bank is not in the list, do not guess the numbers: QuickBooks verifies <FI><ORG>, <FID> and "
     L"<INTU.BID> against Intuit's own server and rejects the whole file when they do not match.\r\n"
     L"Get them from one of these instead:\r\n"
-    L"  1. A .qbo file your bank issued itself - open it in Notepad and copy the ORG, FID and INTU.BID values "
+    L"  1. A .qbo file your bank issued itself - open it in a text editor and copy the ORG, FID and INTU.BID values "
     L"from the top of the file.\r\n"
     L"  2. Your bank's support: ask for its OFX / Web Connect connection details.\r\n"
-    L"  3. The list shipped with this program, tools\\fi-directory.txt: it holds Intuit's own Web Connect "
+    L"  3. The list shipped with this program, tools/fi-directory.txt in the program's folder: it holds Intuit's own Web Connect "
     L"directory (the one QuickBooks itself checks against) plus the public OFX directory from OFX Home "
     L"(ofxhome.com). Rows that carry an INTU.BID are the ones a .qbo needs. You can refresh it yourself in "
-    L"Notepad - the file says where it came from.\r\n"
+    L"a text editor - the file says where it came from.\r\n"
     L"As a last resort the market reuses the Web Connect identifiers of a large US bank (Chase Web Connect is "
     L"the usual pick). The import then succeeds, but QuickBooks files the statement under that bank's name - "
     L"accept that trade-off knowingly.";
@@ -145,6 +145,19 @@ public:
                std::wstring& error, std::uint32_t* transactionCount) override {
         error.clear();
         if (transactionCount) *transactionCount = 0;
+        return WriteWithinMemory(outputPath, error, [&] {
+            return WriteDocument(set, options, outputPath, error, transactionCount);
+        });
+    }
+
+    std::wstring Render(const StatementSet& set, const ConvertOptions& options) override {
+        std::uint32_t count = 0;
+        return BuildDocument(set, options, ResolveBankIdentity(set, options), count);
+    }
+
+    static bool WriteDocument(const StatementSet& set, const ConvertOptions& options,
+                              const std::wstring& outputPath, std::wstring& error,
+                              std::uint32_t* transactionCount) {
         const InstitutionBlock identity = ResolveBankIdentity(set, options);
         std::wstring problem;
         if (!CheckBankIdentity(identity, problem)) {
@@ -161,11 +174,6 @@ public:
         if (!WriteFileAtomic(outputPath, EncodeSingleByte(document, kCp1252), error)) return false;
         if (transactionCount) *transactionCount = count;
         return true;
-    }
-
-    std::wstring Render(const StatementSet& set, const ConvertOptions& options) override {
-        std::uint32_t count = 0;
-        return BuildDocument(set, options, ResolveBankIdentity(set, options), count);
     }
 
     static InstitutionBlock ResolveBankIdentity(const StatementSet& set, const ConvertOptions& options) {

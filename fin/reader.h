@@ -31,8 +31,9 @@ public:
     virtual std::wstring DisplayName() const = 0;
     virtual std::int32_t FormatCode() const = 0;
     virtual std::int32_t Probe(std::string_view bytes, const std::wstring& path) const = 0;
-    // Never fails: appends statements and notes to the set, returns true and
-    // leaves the error text empty.
+    // Appends statements and notes to the set, returns true and leaves the
+    // error text empty. Only running out of memory fails: false, the error
+    // "not enough memory to read <path>", and the set as it was.
     virtual bool Parse(std::string_view bytes, const std::wstring& path, const ParseOptions& options,
                        StatementSet& set, std::wstring& error) = 0;
 };

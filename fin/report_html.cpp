@@ -1,6 +1,5 @@
-// The report document that wkhtmltopdf turns into the PDF. Every text that
-// comes from a statement file goes through EscapeHtmlAttribute, so a payee or
-// memo can never become markup.
+// The report document. Every text that comes from a statement file goes
+// through EscapeHtmlAttribute, so a payee or memo can never become markup.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -8,7 +7,7 @@
 #include "fin/amount.h"
 #include "fin/date.h"
 #include "fin/fixed_text.h"
-#include "fin/pdf_table_writer.h"
+#include "fin/report_html.h"
 #include "fin/text.h"
 
 namespace fin {
@@ -27,6 +26,11 @@ constexpr const wchar_t* kHeaderCells[kColumnCount] = {
     L"<th class=\"num\">Running total</th>\n",
     L"<th>ID</th>\n",
 };
+
+// Width estimates in character units, in column order: Date, No., Type,
+// Payee, Memo, Category, Amount, Running total, ID.
+constexpr int kDateUnits = 11, kNumberUnits = 8, kTypeUnits = 12, kPayeeUnits = 34, kMemoUnits = 30,
+              kCategoryUnits = 18, kAmountUnits = 14, kRunningUnits = 14, kIdUnits = 20;
 
 constexpr const wchar_t* kNbsp = L"&#160;";
 constexpr std::size_t kMaxNotes = 20;
@@ -84,12 +88,12 @@ std::wstring ReportTitle(const StatementSet& set, const ConvertOptions& options)
 // One document build: the options and the values that every section shares.
 class ReportBuilder {
 public:
-    ReportBuilder(const PdfTableWriter& writer, const ConvertOptions& options, std::wstring& out)
-        : writer_(writer),
-          pdf_(writer.Options()),
+    ReportBuilder(const ReportHtml& report, const ConvertOptions& options, std::wstring& out)
+        : report_(report),
+          pdf_(report.Options()),
           options_(options),
           out_(out),
-          shown_(ShownColumns(writer.Options())),
+          shown_(ShownColumns(report.Options())),
           generated_(FormatDisplayDate(NowLocal(), options.dateStyle)) {}
 
     void Section(const Statement& s, const std::wstring& escapedTitle) {
@@ -164,7 +168,7 @@ private:
 
     void AmountCell(const Amount& a) {
         out_ += Marked(a) ? L"<td class=\"num neg\">" : L"<td class=\"num\">";
-        AppendCellText(out_, writer_.FormatReportAmount(a, options_));
+        AppendCellText(out_, report_.FormatReportAmount(a, options_));
         out_ += L"</td>\n";
     }
 
@@ -223,7 +227,7 @@ private:
                     break;
                 case kAmount:
                     out_ += Marked(sp.amount) ? L"num neg\">" : L"num\">";
-                    AppendCellText(out_, writer_.FormatReportAmount(sp.amount, options_));
+                    AppendCellText(out_, report_.FormatReportAmount(sp.amount, options_));
                     break;
                 case kRunningTotal:
                     out_ += L"num\">";
@@ -254,23 +258,23 @@ private:
         out_ += L"<table class=\"totals\">\n<tr><td>Transactions</td><td class=\"num\">";
         out_ += Int64ToText(static_cast<std::int64_t>(s.transactions.size()));
         out_ += L"</td></tr>\n";
-        TotalRow(L"<tr><td>Money in</td><td class=\"num\">", writer_.FormatReportAmount(in, options_, false));
+        TotalRow(L"<tr><td>Money in</td><td class=\"num\">", report_.FormatReportAmount(in, options_, false));
         TotalRow(Marked(out) ? L"<tr><td>Money out</td><td class=\"num neg\">"
                              : L"<tr><td>Money out</td><td class=\"num\">",
-                 writer_.FormatReportAmount(out, options_));
+                 report_.FormatReportAmount(out, options_));
         TotalRow(Marked(net) ? L"<tr class=\"grand\"><td>Net</td><td class=\"num neg\">"
                              : L"<tr class=\"grand\"><td>Net</td><td class=\"num\">",
-                 writer_.FormatReportAmount(net, options_));
+                 report_.FormatReportAmount(net, options_));
         if (s.ledgerBalance.amount.present)
             TotalRow(L"<tr><td>Ledger balance</td><td class=\"num\">",
-                     writer_.FormatReportAmount(s.ledgerBalance.amount, options_));
+                     report_.FormatReportAmount(s.ledgerBalance.amount, options_));
         if (s.availableBalance.amount.present)
             TotalRow(L"<tr><td>Available balance</td><td class=\"num\">",
-                     writer_.FormatReportAmount(s.availableBalance.amount, options_));
+                     report_.FormatReportAmount(s.availableBalance.amount, options_));
         out_ += L"</table>\n";
     }
 
-    const PdfTableWriter& writer_;
+    const ReportHtml& report_;
     const PdfOptions& pdf_;
     const ConvertOptions& options_;
     std::wstring& out_;
@@ -291,14 +295,44 @@ void AppendNotes(std::wstring& out, const StatementSet& set) {
 
 }  // namespace
 
-int PdfTableWriter::CountColumns() const {
+std::int32_t ReportHtml::ChooseOrientation(const StatementSet& set) const {
+    const PdfOptions& o = options_;
+    if (o.orientation != 0) return o.orientation;
+    int sum = (o.colDate ? kDateUnits : 0) + (o.colNumber ? kNumberUnits : 0) + (o.colType ? kTypeUnits : 0) +
+              (o.colPayee ? kPayeeUnits : 0) + (o.colMemo ? kMemoUnits : 0) +
+              (o.colCategory ? kCategoryUnits : 0) + (o.colAmount ? kAmountUnits : 0) +
+              (o.colRunningTotal ? kRunningUnits : 0) + (o.colId ? kIdUnits : 0);
+    bool anyMemo = false, anyNumber = false;
+    for (const Statement& s : set.statements) {
+        for (const Transaction& t : s.transactions) {
+            anyMemo = anyMemo || !Trim(t.memo).empty();
+            anyNumber = anyNumber || !Trim(t.checkNum).empty();
+            if (anyMemo && anyNumber) break;
+        }
+        if (anyMemo && anyNumber) break;
+    }
+    if (o.colMemo && !anyMemo) sum -= kMemoUnits;
+    if (o.colNumber && !anyNumber) sum -= kNumberUnits;
+    const double pageWidth = o.paper != 0 ? 215.9 : 210.0;
+    const double printable = pageWidth - o.marginLeft - o.marginRight;
+    double unit = 0.182 * (o.fontSize > 1 ? o.fontSize : 8.5);
+    if (unit < 0.5) unit = 0.5;
+    const double capacity = printable / unit;
+    // Cut toward zero; a capacity beyond int's range is plenty for any table.
+    const long long whole = capacity > 1e9    ? 1000000000LL
+                            : capacity < -1e9 ? -1000000000LL
+                                              : (long long)capacity;
+    return whole < sum ? 2 : 1;
+}
+
+int ReportHtml::CountColumns() const {
     int n = 0;
     for (bool on : Switches(options_)) n += on ? 1 : 0;
     return n;
 }
 
-std::wstring PdfTableWriter::FormatReportAmount(const Amount& amount, const ConvertOptions& options,
-                                                bool allowParentheses) const {
+std::wstring ReportHtml::FormatReportAmount(const Amount& amount, const ConvertOptions& options,
+                                            bool allowParentheses) const {
     if (!amount.present) return {};
     if (allowParentheses && options_.negativesInParentheses && amount.value < 0) {
         const std::int64_t magnitude = amount.value == INT64_MIN ? INT64_MAX : -amount.value;
@@ -307,8 +341,8 @@ std::wstring PdfTableWriter::FormatReportAmount(const Amount& amount, const Conv
     return FormatAmount(amount, 2, 2, options.decimalChar, true);
 }
 
-std::wstring PdfTableWriter::BuildHtml(const StatementSet& set, const ConvertOptions& options,
-                                       std::uint32_t* transactionCount) const {
+std::wstring ReportHtml::BuildHtml(const StatementSet& set, const ConvertOptions& options,
+                                   std::uint32_t* transactionCount) const {
     const std::uint32_t count = set.CountTransactions();
     std::wstring out;
     out.reserve(4096 + std::size_t(count) * 200);
@@ -326,7 +360,7 @@ std::wstring PdfTableWriter::BuildHtml(const StatementSet& set, const ConvertOpt
     return out;
 }
 
-std::wstring PdfTableWriter::BuildCss() const {
+std::wstring ReportHtml::BuildCss() const {
     const double f = options_.fontSize > 1 ? options_.fontSize : 8.5;
     auto pt = [f](double factor) { return FormatFixedWide(f * factor, 2) + L"pt"; };
     std::wstring css;

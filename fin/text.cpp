@@ -95,18 +95,6 @@ std::vector<std::wstring> SplitLines(std::wstring_view text) {
     return lines;
 }
 
-std::wstring ToLower(std::wstring_view text) {
-    std::wstring out(text);
-    for (wchar_t& c : out) c = FoldLower(c);
-    return out;
-}
-
-std::wstring ToUpper(std::wstring_view text) {
-    std::wstring out(text);
-    for (wchar_t& c : out) c = FoldUpper(c);
-    return out;
-}
-
 bool ContainsNoCase(std::wstring_view text, std::wstring_view needle) {
     if (needle.empty()) return true;
     return ToLower(text).find(ToLower(needle)) != std::wstring::npos;

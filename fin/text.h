@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace fin {
 
 // TAB, LF, CR, space, U+00A0, U+202F and U+FEFF.
@@ -25,10 +27,11 @@ std::wstring ReplaceAll(std::wstring_view text, std::wstring_view pattern, std::
 std::vector<std::wstring> SplitText(std::wstring_view text, wchar_t separator);
 std::vector<std::wstring> SplitLines(std::wstring_view text);
 
-inline wchar_t FoldLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
-inline wchar_t FoldUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c; }
-std::wstring ToLower(std::wstring_view text);
-std::wstring ToUpper(std::wstring_view text);
+// ASCII letters only (platform/ascii.h), never the process locale.
+inline wchar_t FoldLower(wchar_t c) { return platform::AsciiLower(c); }
+inline wchar_t FoldUpper(wchar_t c) { return platform::AsciiUpper(c); }
+inline std::wstring ToLower(std::wstring_view text) { return platform::AsciiLower(text); }
+inline std::wstring ToUpper(std::wstring_view text) { return platform::AsciiUpper(text); }
 bool ContainsNoCase(std::wstring_view text, std::wstring_view needle);
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix);

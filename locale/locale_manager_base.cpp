@@ -5,6 +5,7 @@
 
 #include "locale/builtin_texts.h"
 #include "locale/placeholders.h"
+#include "platform/ascii.h"
 #include "platform/path.h"
 
 namespace locale {
@@ -23,9 +24,7 @@ bool EndsWithLanNoCase(std::wstring_view name) {
     std::wstring_view end = name.substr(name.size() - 4);
     const wchar_t want[] = L".lan";
     for (std::size_t i = 0; i < 4; ++i) {
-        wchar_t c = end[i];
-        if (c >= L'A' && c <= L'Z') c = wchar_t(c + 32);
-        if (c != want[i]) return false;
+        if (platform::AsciiLower(end[i]) != want[i]) return false;
     }
     return true;
 }

@@ -1,9 +1,11 @@
 #include "platform/path.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -104,8 +106,10 @@ std::string TempRoot() {
     return "/tmp";
 }
 
-TempFolder::TempFolder(std::string_view prefix) {
-    std::string tmpl = TempRoot();
+TempFolder::TempFolder(std::string_view prefix) : TempFolder(prefix, TempRoot()) {}
+
+TempFolder::TempFolder(std::string_view prefix, const std::string& root) {
+    std::string tmpl = root;
     if (tmpl.empty() || tmpl.back() != '/') tmpl.push_back('/');
     tmpl.append(prefix);
     tmpl.append("-XXXXXX");
@@ -115,7 +119,40 @@ TempFolder::TempFolder(std::string_view prefix) {
 }
 
 TempFolder::~TempFolder() {
-    if (!path_.empty()) RemoveTree(path_);
+    if (!path_.empty() && !keep_) RemoveTree(path_);
+}
+
+std::string ProcessTempPrefix(std::string_view prefix) {
+    return std::string(prefix) + "-" + std::to_string(getpid());
+}
+
+void SweepStaleTempFolders(const std::string& root, std::string_view prefix) {
+    DIR* d = opendir(root.c_str());
+    if (!d) return;
+    const std::string head = std::string(prefix) + "-";
+    std::vector<std::string> stale;
+    while (const dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (!name.starts_with(head)) continue;
+        // "<pid>-" and the six characters of mkdtemp.
+        const std::string_view rest = name.substr(head.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() != dash + 7) continue;
+        long pid = 0;
+        bool digits = true;
+        for (char c : rest.substr(0, dash)) {
+            digits = digits && c >= '0' && c <= '9';
+            pid = pid * 10 + (c - '0');
+        }
+        if (!digits || pid <= 0 || pid == getpid()) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask
+        const std::string path = root + "/" + std::string(name);
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+            stale.push_back(path);
+    }
+    closedir(d);
+    for (const std::string& path : stale) RemoveTree(path);
 }
 
 void RemoveTree(const std::string& nativePath) {

@@ -25,21 +25,34 @@ std::wstring ParentFolder(std::wstring_view path);
 // $TMPDIR when it names a folder, else "/tmp".
 std::string TempRoot();
 
-// A private folder (mkdtemp, mode 0700) under TempRoot(), removed with
-// everything in it when the object goes.
+// A private folder "<root>/<prefix>-XXXXXX" (mkdtemp, mode 0700), by default
+// under TempRoot(), removed with everything in it when the object goes unless
+// it is kept.
 class TempFolder {
 public:
     explicit TempFolder(std::string_view prefix = "ostrilla");
+    TempFolder(std::string_view prefix, const std::string& root);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
     bool ok() const { return !path_.empty(); }
     const std::string& path() const { return path_; }  // native, no trailing "/"
+    void Keep() { keep_ = true; }
 
 private:
     std::string path_;
+    bool keep_ = false;
 };
+
+// "<prefix>-<pid>": the prefix of a TempFolder that SweepStaleTempFolders can
+// tell from another process's.
+std::string ProcessTempPrefix(std::string_view prefix);
+
+// Removes from root the folders named "<prefix>-<pid>-XXXXXX" that a killed
+// process of ours left: owned by us, a real folder (no link), and no process
+// <pid> exists any more. Everything else stays.
+void SweepStaleTempFolders(const std::string& root, std::string_view prefix);
 
 // Removes a file or a folder tree; errors are ignored.
 void RemoveTree(const std::string& nativePath);

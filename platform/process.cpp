@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,61 @@ void KillGroupAndReap(pid_t pid, int& status) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
+// The fork and exec path of dieWithParent. Between fork and exec the child
+// makes only async-signal-safe calls; argv, envp and the paths are ready
+// before the fork. An exec failure comes back as errno through a pipe that
+// exec closes. Returns 0 or the errno of the failure.
+int ForkExecDyingWithParent(const ProcessSpec& launch, char* const argv[], char* const envp[], int outFd,
+                            pid_t& pid) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return errno;
+    const pid_t parent = getpid();
+    const char* const program = launch.program.c_str();
+    const char* const folder = launch.workingDir.empty() ? nullptr : launch.workingDir.c_str();
+    pid = fork();
+    if (pid < 0) {
+        const int e = errno;
+        close(report[0]);
+        close(report[1]);
+        return e;
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);  // the parent died before the signal was set
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        for (int s = 1; s < NSIG; ++s) sigaction(s, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        int e = 0;
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = outFd >= 0 ? outFd : open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) e = errno;
+        if (e == 0 && folder && chdir(folder) != 0) e = errno;
+        if (e == 0) {
+            close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);  // the report pipe stays open until exec
+            execve(program, argv, envp);
+            e = errno;
+        }
+        (void)!write(report[1], &e, sizeof e);
+        _exit(127);
+    }
+    close(report[1]);
+    setpgid(pid, pid);  // also here, so that a group kill right away finds the group
+    int childError = 0;
+    ssize_t n;
+    while ((n = read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {}
+    close(report[0]);
+    if (n == sizeof childError) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        return childError != 0 ? childError : ECHILD;
+    }
+    return 0;
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const ProcessSpec& launch, std::chrono::milliseconds timeout) {
@@ -96,7 +152,10 @@ ProcessResult RunProcess(const ProcessSpec& launch, std::chrono::milliseconds ti
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, launch.program.c_str(), &actions, &attr, argv.data(), envp.data());
+    const int rc = launch.dieWithParent
+                       ? ForkExecDyingWithParent(launch, argv.data(), envp.data(),
+                                                 launch.captureOutput ? outPipe[1] : -1, pid)
+                       : posix_spawn(&pid, launch.program.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (launch.captureOutput) close(outPipe[1]);

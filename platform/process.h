@@ -1,4 +1,5 @@
-// Child processes: an argument vector through posix_spawn, never a shell.
+// Child processes: an argument vector, never a shell; started by posix_spawn,
+// or by a fork and exec of our own when the child must die with its parent.
 #pragma once
 
 #include <chrono>
@@ -15,6 +16,10 @@ struct ProcessSpec {
     std::string workingDir;               // empty: inherit
     bool captureOutput = false;           // collect stdout and stderr (else /dev/null)
     std::size_t outputLimit = 16u << 20;  // bytes kept of the captured output; the rest is read and dropped
+    // The child gets SIGKILL when the thread that started it ends, killed or
+    // not (PR_SET_PDEATHSIG, which posix_spawn cannot set), so it never
+    // outlives a run that was killed.
+    bool dieWithParent = false;
 };
 
 struct ProcessResult {

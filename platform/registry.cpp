@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -19,7 +20,8 @@
 namespace platform {
 namespace {
 
-constexpr std::uint64_t kMaxStoreBytes = 16u << 20;
+constexpr std::uint64_t kMaxStoreBytes = RegistryKey::kMaxStoreBytes;
+constexpr int kMaxKeptAside = 1000;  // ".bad" and ".bad.1" to ".bad.999"
 constexpr char kHeader[] = "# Settings store: name<TAB>type<TAB>value; types string, dword, binary (hex)\n";
 
 wchar_t Fold(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
@@ -178,8 +180,25 @@ StoreRead ReadStore(const std::string& file, RegValueMap& values) {
     return RegistryKey::Parse(bytes, values) ? StoreRead::Ok : StoreRead::Corrupt;
 }
 
-// A store that cannot be parsed is kept for the user to look at, not overwritten.
-void KeepAside(const std::string& file) { rename(file.c_str(), (file + ".bad").c_str()); }
+// Renames without replacing what is at `to` (false with EEXIST when it exists).
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails on an existing name too.
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
+}
+
+// A store that cannot be parsed is kept for the user to look at, never over an
+// earlier one. When every numbered name is taken the store is left in place
+// and the next save writes over it.
+void KeepAside(const std::string& file) {
+    for (int n = 0; n < kMaxKeptAside; ++n) {
+        const std::string aside = file + (n == 0 ? std::string(".bad") : ".bad." + std::to_string(n));
+        if (RenameNoReplace(file, aside) || errno != EEXIST) return;
+    }
+}
 
 bool CreateEmptyStore(const std::string& file) {
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -263,7 +282,14 @@ std::string RegistryKey::Serialize(const RegValueMap& values) {
     std::string out = kHeader;
     out.reserve(64 * values.size() + out.size());
     for (const auto& [name, value] : values) {
-        AppendEscaped(out, WideToUtf16(name));
+        // A line that opens with "#" is a comment to the parser.
+        const std::u16string units = WideToUtf16(name);
+        if (!units.empty() && units.front() == u'#') {
+            AppendUnitEscape(out, u'#');
+            AppendEscaped(out, std::u16string_view(units).substr(1));
+        } else {
+            AppendEscaped(out, units);
+        }
         switch (value.type) {
             case RegType::String:
                 out += "\tstring\t";
@@ -401,24 +427,20 @@ void RegistryKey::SetBinary(std::wstring_view name, const void* data, std::size_
 }
 
 bool RegistryKey::Flush() {
+    error_ = Error::None;
     if (staged_.empty()) return true;
+    error_ = Error::Failed;
     if (file_.empty()) return false;
     StoreLock lock(file_);
     if (!lock.ok()) return false;
     // Read again under the lock: another thread or process may have saved
     // values of its own since this key was opened.
     RegValueMap merged;
-    StoreRead r = ReadStore(file_, merged);
-    if (r == StoreRead::Corrupt) {
-        KeepAside(file_);
+    const StoreRead r = ReadStore(file_, merged);
+    if (r == StoreRead::Corrupt)
         merged.clear();
-        r = StoreRead::Missing;
-    }
-    if (r == StoreRead::Missing) {
-        if (!CreateEmptyStore(file_)) return false;  // 0600 before the first write; replacing keeps it
-    } else if (r != StoreRead::Ok) {
+    else if (r != StoreRead::Ok && r != StoreRead::Missing)
         return false;
-    }
     for (auto& [name, value] : staged_) {
         // Keep the name's first spelling, as the registry does.
         auto it = merged.find(name);
@@ -427,9 +449,19 @@ bool RegistryKey::Flush() {
         else
             merged.emplace(name, value);
     }
-    if (WriteFileAtomic(file_, Serialize(merged)) != WriteResult::Ok) return false;
+    // The reader's limit, checked before anything is written: a store it would
+    // refuse is set aside as corrupt on the next open, with every value lost.
+    const std::string text = Serialize(merged);
+    if (text.size() > kMaxStoreBytes) {
+        error_ = Error::TooLarge;
+        return false;
+    }
+    if (r == StoreRead::Corrupt) KeepAside(file_);
+    // 0600 whatever mode the file was found with: the store is the user's alone.
+    if (WriteFileAtomic(file_, text, 0600) != WriteResult::Ok) return false;
     values_ = std::move(merged);
     staged_.clear();
+    error_ = Error::None;
     return true;
 }
 

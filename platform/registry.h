@@ -36,10 +36,15 @@ std::string CurrentUserKeyFile(std::wstring_view subKey);
 class RegistryKey {
 public:
     enum class Status { Ok, NotFound, Failed };
+    // Why the last Flush failed: TooLarge when the store would pass kMaxStoreBytes.
+    enum class Error { None, TooLarge, Failed };
+
+    // The largest store that Open reads; Flush refuses to write a larger one.
+    static constexpr std::uint64_t kMaxStoreBytes = 16u << 20;
 
     // Opens the key stored in `file`. Missing file: NotFound (nothing made).
-    // A file that cannot be parsed is kept aside as "<file>.bad" and the key
-    // reads as empty.
+    // A file that cannot be parsed is kept aside as "<file>.bad" (".bad.1",
+    // ".bad.2", ... when that is taken) and the key reads as empty.
     Status Open(const std::string& file);
     // Makes the folders (0700) and an empty store (0600) when missing, then opens it.
     Status Create(const std::string& file);
@@ -58,8 +63,11 @@ public:
     void SetBinary(std::wstring_view name, const void* data, std::size_t size);
 
     // Writes the staged values: reads the file again under the locks, changes
-    // only the staged names, and replaces the file atomically.
+    // only the staged names, and replaces the file atomically with mode 0600.
+    // A store that would pass kMaxStoreBytes is not written (the file stays as
+    // it was, the values stay staged) and LastError says TooLarge.
     bool Flush();
+    Error LastError() const { return error_; }
 
     RegistryKey() = default;
     ~RegistryKey();
@@ -74,6 +82,7 @@ private:
     std::string file_;
     RegValueMap values_;  // the file as last read or written
     RegValueMap staged_;
+    Error error_ = Error::None;
 };
 
 }  // namespace platform

@@ -90,6 +90,8 @@ std::wstring Utf8ToWide(std::string_view bytes) {
     return out;
 }
 
+bool IsValidUtf8(std::string_view bytes) { return WideToUtf8(Utf8ToWide(bytes)) == bytes; }
+
 std::u16string WideToUtf16(std::wstring_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -14,6 +14,9 @@ std::string WideToUtf8(std::wstring_view text);
 // (maximal subpart rule, as ICU and the web platform do it).
 std::wstring Utf8ToWide(std::string_view bytes);
 
+// True when the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
 // UTF-16 code units of the text (pairs above U+FFFF); invalid values become U+FFFD.
 std::u16string WideToUtf16(std::wstring_view text);
 

@@ -11,7 +11,7 @@ packages=(
   wkhtmltopdf poppler-utils          # PDF report and reading it back in tests
   ofx                                # peer OFX reader for round-trip tests
   python3                            # CSV read-back in tests
-  xvfb xauth                         # window tests
+  xvfb xauth x11-utils              # window tests (x11-utils: xwininfo, xprop)
   locales                            # de_DE.UTF-8 for the locale-independence tests
   libwxgtk3.2-dev                    # the window layer
   xdg-utils                          # opening web pages and mail links

@@ -126,7 +126,24 @@ void AppSettings::Load() {
     ReadFlag(key, L"darkToobar", darkToobar);
     ReadFlag(key, L"disableAI", disableAI);
     ReadText(key, L"themeName", kShortText, themeName);
+    {
+        // The tracking query counts days from here; a store without it gets it now.
+        std::array<std::uint8_t, 8> bytes{};
+        if (key.HasValue(L"firstCreated") && ReadBytes(key, L"firstCreated", bytes)) {
+            firstCreated = FromLittleEndian<std::int64_t>(bytes.data());
+        } else {
+            firstCreated = static_cast<std::int64_t>(std::time(nullptr));
+            ToLittleEndian(firstCreated, bytes.data());
+            key.SetBinary(L"firstCreated", bytes.data(), bytes.size());
+            key.Flush();
+        }
+    }
     if (created) DetectUiLanguage();
+}
+
+std::int64_t AppSettings::DaysSinceFirstCreated(std::int64_t now) const {
+    if (firstCreated <= 0 || now <= firstCreated) return 0;
+    return (now - firstCreated) / 86400;
 }
 
 bool AppSettings::Save() {

@@ -57,6 +57,12 @@ public:
     bool disableUpdates = false;
     std::int64_t lastUpdate = 0;  // seconds since 1970, UTC
     bool onceMajorUpdate = false;
+    // When the settings were first made (seconds since 1970, UTC): stored by the
+    // first Load that finds it missing, 0 before any Load.
+    std::int64_t firstCreated = 0;
+
+    // Whole days from firstCreated to now; 0 before any Load or when now is earlier.
+    std::int64_t DaysSinceFirstCreated(std::int64_t now) const;
 
 private:
     std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "platform/utf.h"
 
 namespace settings {
@@ -54,9 +55,6 @@ constexpr IsoLanguage kIsoLanguages[] = {
     {"uz", 0x43}, {"vi", 0x2a}, {"zh", 0x04},
 };
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-
 }  // namespace
 
 int PrimaryLanguageIdOf(std::string_view isoLanguage) {
@@ -71,12 +69,12 @@ UserLocale ParseLocaleName(std::string_view name) {
     if (name.empty() || name == "C" || name == "POSIX") return out;
     const std::size_t underscore = name.find('_');
     std::string language;
-    for (char c : name.substr(0, underscore)) language.push_back(AsciiLower(c));
+    for (char c : name.substr(0, underscore)) language.push_back(platform::AsciiLower(c));
     out.primaryLanguageId = PrimaryLanguageIdOf(language);
     if (underscore != std::string_view::npos) {
         // Territories are ISO 3166 codes, upper case as the system reports a country.
         std::string country;
-        for (char c : name.substr(underscore + 1)) country.push_back(AsciiUpper(c));
+        for (char c : name.substr(underscore + 1)) country.push_back(platform::AsciiUpper(c));
         out.country = platform::Utf8ToWide(country);
     }
     return out;

@@ -115,10 +115,10 @@ TEST_F(PstWriterTest, ChecksItsInputsFirst) {
     } cases[] = {
         {"no writer",
          {W(dir_ + "/manifest.json"), W(dir_ + "/seed.pst"), W(target_), L""},
-         "pst_writer.exe not found. Looked in: "},
+         "pst_writer not found. Looked in: "},
         {"missing writer",
          {W(dir_ + "/manifest.json"), W(dir_ + "/seed.pst"), W(target_), W(dir_ + "/nothing")},
-         "pst_writer.exe not found: " + dir_ + "/nothing" + hint},
+         "pst_writer not found: " + dir_ + "/nothing" + hint},
         {"no seed",
          {W(dir_ + "/manifest.json"), L"", W(target_), W(writer)},
          "Seed PST not found. Looked in: "},

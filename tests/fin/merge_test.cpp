@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "fin/account_index.h"
 #include "fin/model.h"
 #include "sets_support.h"
 
@@ -223,6 +226,74 @@ TEST(Merge, SetIntoItself) {
     ASSERT_EQ(set.statements.size(), 2u);
     EXPECT_EQ(set.statements[0].transactions.size(), 2u);
     EXPECT_EQ(set.notes.size(), 2u);
+}
+
+// The order of the definition: each statement goes to the first earlier one
+// that holds the same account, else to the end.
+fin::StatementSet MergedOneByOne(fin::StatementSet into, const fin::StatementSet& other) {
+    for (const fin::Statement& s : other.statements) {
+        auto it = std::find_if(into.statements.begin(), into.statements.end(),
+                               [&](const fin::Statement& t) { return fin::SameAccount(s, t); });
+        if (it == into.statements.end()) {
+            into.statements.push_back(s);
+        } else {
+            it->transactions.insert(it->transactions.end(), s.transactions.begin(), s.transactions.end());
+        }
+    }
+    return into;
+}
+
+// Every mix of the keys where the rules meet: bank ids on one side only, names
+// with and without an ACCTID, letter case, and statements with no key at all.
+TEST(Merge, SameStatementsInTheSameOrderAsOneByOne) {
+    const wchar_t* const acctIds[] = {L"", L"1234", L"abc", L"ABC"};
+    const wchar_t* const bankIds[] = {L"", L"111", L"222"};
+    const wchar_t* const names[] = {L"", L"Visa", L"VISA", L"abc"};
+    std::mt19937 random(12);
+    for (int round = 0; round < 200; ++round) {
+        fin::StatementSet a, b;
+        for (fin::StatementSet* set : {&a, &b}) {
+            const int count = int(random() % 12);
+            for (int i = 0; i < count; ++i) {
+                fin::Statement& st = set->statements.emplace_back();
+                st.acctId = acctIds[random() % std::size(acctIds)];
+                st.bankId = bankIds[random() % std::size(bankIds)];
+                st.accountName = names[random() % std::size(names)];
+                st.transactions.emplace_back().fitId = std::to_wstring(round) + L"." + std::to_wstring(i);
+            }
+        }
+        fin::StatementSet merged = a;
+        merged.Merge(b);
+        const fin::StatementSet expected = MergedOneByOne(a, b);
+        ASSERT_EQ(merged.statements.size(), expected.statements.size()) << "round " << round;
+        for (std::size_t i = 0; i < merged.statements.size(); ++i) {
+            const fin::Statement &got = merged.statements[i], &want = expected.statements[i];
+            ASSERT_EQ(got.acctId + L"/" + got.bankId + L"/" + got.accountName,
+                      want.acctId + L"/" + want.bankId + L"/" + want.accountName)
+                << "round " << round << ", statement " << i;
+            ASSERT_EQ(got.transactions, want.transactions) << "round " << round << ", statement " << i;
+        }
+    }
+}
+
+// Finding the account by its keys: comparisons grow with the statements, not
+// with their square (one by one, 40,000 new accounts cost 800 million).
+TEST(Merge, ComparisonsStayLinearIn40000Statements) {
+    fin::StatementSet accounts;
+    for (int i = 0; i < 40000; ++i) {
+        fin::Statement& st = accounts.statements.emplace_back();
+        st.acctId = L"ACCT" + std::to_wstring(i);
+        st.bankId = L"071902878";
+        st.transactions.resize(1);
+    }
+    fin::StatementSet merged;
+    const std::uint64_t before = fin::AccountComparisons();
+    merged.Merge(accounts);  // all new
+    merged.Merge(accounts);  // each joins its own
+    const std::uint64_t comparisons = fin::AccountComparisons() - before;
+    ASSERT_EQ(merged.statements.size(), 40000u);
+    EXPECT_EQ(merged.statements[39999].transactions.size(), 2u);
+    EXPECT_LT(comparisons, 4u * 80000u) << comparisons << " comparisons";
 }
 
 }  // namespace

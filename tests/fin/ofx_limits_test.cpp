@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fin/file_io.h"
+#include "fin/ofx_tag_table.h"
 #include "fin/reader.h"
 #include "ofx_test_support.h"
 
@@ -290,6 +291,27 @@ TEST(OfxLimits, HeaderWithoutColonIsNoHeader) {
     EXPECT_EQ(set.notes[0].text, L"no OFX header - the body was parsed as it stands");
     EXPECT_EQ(set.notes[1].text,
               L"no statement block found - the transactions were recovered without account details");
+}
+
+// A file may add only so many unknown tag names; the rest are read without
+// their names, once noted, and the statement around them is still read.
+TEST(OfxLimits, UnknownTagNamesPastTheBound) {
+    std::string extensions = "\n";
+    for (int i = 0; i < ofx::TagTable::kMaxUnknownNames + 7; ++i)
+        extensions += "<X.EXT" + std::to_string(i) + ">v";
+    extensions += "\n";
+    const std::string file = File(Statement("A1", Transactions(3) + extensions));
+    const StatementSet set = ParseBytes(file, L"x.ofx");
+    ASSERT_EQ(set.statements.size(), 1u);
+    EXPECT_EQ(set.statements[0].transactions.size(), 3u);
+    EXPECT_EQ(set.statements[0].ledgerBalance.amount, Money(100'000'000));
+    ASSERT_EQ(set.notes.size(), 1u);
+    // Unknown names of the frame count too, so only the shape of the text is fixed here.
+    const std::wstring& text = set.notes[0].text;
+    EXPECT_TRUE(text.starts_with(L"more than 10000 different unknown tag names - ")) << text;
+    EXPECT_TRUE(text.ends_with(L" element(s) with further names were kept without their names")) << text;
+    const auto extensionLine = std::count(file.begin(), file.begin() + file.find("<X.EXT"), '\n') + 1;
+    EXPECT_EQ(set.notes[0].line, extensionLine);
 }
 
 // Bytes above the whole-file limit are refused with a note, not read.

@@ -1,6 +1,8 @@
 // The OFX reader through Parse, on the fixtures under tests/data/ofx.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fin/reader.h"
 #include "ofx_test_support.h"
 
@@ -256,6 +258,68 @@ TEST(OfxReader, BrokenSgmlIsRepairedAndReported) {
     // The cut-off available balance keeps its amount; its date never came.
     EXPECT_EQ(s.availableBalance.amount, Money(5'183'120'000));
     EXPECT_EQ(s.availableBalance.asOf, DateTime{});
+}
+
+// CDATA in NAME and MEMO reads as text in both forms; the SGML and XML files
+// hold the same transactions.
+TEST(OfxReader, CdataSectionsInNamesAndMemos) {
+    for (const char* name : {"cdata_102.ofx", "cdata_211.ofx"}) {
+        SCOPED_TRACE(name);
+        const StatementSet set = ParseFixture(name);
+        ASSERT_EQ(set.statements.size(), 1u);
+        const Statement& s = set.statements[0];
+        ASSERT_EQ(s.transactions.size(), 4u);
+        EXPECT_EQ(s.transactions[0].payee, L"EFTPOS WDL STORE");
+        EXPECT_EQ(s.transactions[0].memo, L"CARD 4821");
+        EXPECT_EQ(s.transactions[1].payee, L"Smith & Sons <Hardware>");
+        EXPECT_EQ(s.transactions[1].memo, L"ref <TRNAMT>999</TRNAMT> &amp; more");
+        EXPECT_EQ(s.transactions[1].trnAmt, Money(-75'000'000));
+        EXPECT_EQ(s.transactions[2].payee, L"Refund Order #77 online");
+        // The unterminated memo ends at the next tag, which still reads.
+        EXPECT_EQ(s.transactions[3].memo, L"March fee");
+        EXPECT_EQ(s.transactions[3].trnAmt, Money(-4'950'000));
+        EXPECT_EQ(s.ledgerBalance.amount, Money(3'510'360'000));
+        ASSERT_EQ(set.notes.size(), 1u);
+        EXPECT_EQ(set.notes[0].text,
+                  L"1 CDATA section(s) had no \"]]>\" and ended with their element's text");
+    }
+}
+
+// A missing </BANKTRANLIST> or </LEDGERBAL> keeps the balances that follow.
+TEST(OfxReader, BalancesAfterAMissingClose) {
+    const std::string list = "<BANKTRANLIST><STMTTRN><TRNAMT>1<FITID>A</STMTTRN>";
+    const std::string ledger = "<LEDGERBAL><BALAMT>10<DTASOF>20240331";
+    const std::string available = "<AVAILBAL><BALAMT>8<DTASOF>20240331</AVAILBAL>";
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"no </BANKTRANLIST>", list + ledger + "</LEDGERBAL>" + available},
+        {"no </LEDGERBAL>", list + "</BANKTRANLIST>" + ledger + available},
+        {"neither", list + ledger + available},
+        {"an unclosed transaction as well", "<BANKTRANLIST><STMTTRN><TRNAMT>1<FITID>A" + ledger + available},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StatementSet set =
+            ParseBytes("<OFX><STMTRS><CURDEF>USD" + c.body + "</STMTRS></OFX>", L"x.ofx");
+        ASSERT_EQ(set.statements.size(), 1u);
+        const Statement& s = set.statements[0];
+        EXPECT_EQ(s.transactions.size(), 1u);
+        EXPECT_EQ(s.ledgerBalance.amount, Money(10'000'000));
+        EXPECT_EQ(s.ledgerBalance.asOf.year, 2024);
+        EXPECT_EQ(s.availableBalance.amount, Money(8'000'000));
+        EXPECT_EQ(s.availableBalance.asOf.year, 2024);
+        EXPECT_TRUE(std::any_of(set.notes.begin(), set.notes.end(), [](const Note& n) {
+            return n.text.find(L"closed by an outer tag") != std::wstring::npos;
+        }));
+    }
+    // A statement left inside another by missing closes keeps its own balances.
+    const StatementSet nested = ParseBytes(
+        "<OFX><STMTRS><ACCTID>1<BANKTRANLIST><STMTRS><ACCTID>2" + ledger + "</LEDGERBAL></OFX>", L"x.ofx");
+    ASSERT_EQ(nested.statements.size(), 2u);
+    EXPECT_FALSE(nested.statements[0].ledgerBalance.amount.present);
+    EXPECT_EQ(nested.statements[1].ledgerBalance.amount, Money(10'000'000));
 }
 
 TEST(OfxReader, StatusErrorsBecomeNotes) {

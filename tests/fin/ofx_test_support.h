@@ -18,7 +18,7 @@ inline std::string OfxFixture(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Parses the bytes into the set as the statement run does; Parse never fails.
+// Parses the bytes into the set as the statement run does; with memory to spare Parse never fails.
 inline void ParseInto(StatementSet& set, const std::string& bytes, const std::wstring& path,
                       const ParseOptions& options = {}) {
     std::wstring error = L"not cleared";

@@ -159,6 +159,37 @@ TEST(OfxTree, TextInRuns) {
     EXPECT_EQ(NodeText(w.tree, 1), L"x");
 }
 
+// A CDATA section is text as it stands, in SGML and XML; one without its "]]>"
+// ends where the element's text ends.
+TEST(OfxTree, CdataSectionsAreText) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* tree;
+        std::int64_t unterminated;
+    } cases[] = {
+        {L"<A><NAME><![CDATA[EFTPOS WDL STORE]]></NAME></A>", L"A(NAME=EFTPOS WDL STORE)", 0},
+        {L"<A><NAME><![CDATA[EFTPOS WDL STORE]]>\n<MEMO>x\n</A>", L"A(NAME=EFTPOS WDL STORE,MEMO=x)", 0},
+        {L"<A><M><![CDATA[<B>1</B> &amp; <!-- c -->]]></M></A>", L"A(M=<B>1</B> &amp; <!-- c -->)", 0},
+        {L"<A><M>one <![CDATA[two]]> three &amp; <![CDATA[four]]></M></A>", L"A(M=one two three & four)", 0},
+        {L"<A><M><![CDATA[]]></M><N>1</N></A>", L"A(M,N=1)", 0},
+        {L"<A><M><![CDATA[ ]]]]></M></A>", L"A(M=]])", 0},
+        {L"<A><M><![CDATA[cut\n<N>1</N></A>", L"A(M=cut,N=1)", 1},
+        {L"<A><M><![CDATA[first<N><![CDATA[second]]></N></A>", L"A(M=first,N=second)", 1},
+        {L"<A><M><![CDATA[to the end", L"A(M=to the end)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Built b = Build(c.text);
+        EXPECT_EQ(Dump(b), c.tree);
+        EXPECT_EQ(b.repairs.unterminatedCdata, c.unterminated);
+        EXPECT_EQ(b.repairs.unmatchedCloses + b.repairs.closedByOuter, 0);
+    }
+    // Lines inside a section count; the note carries the section's own line.
+    const Built lines = Build(L"<A>\n<M><![CDATA[a\nb]]>\n<N><![CDATA[c\n<O>x</O></A>");
+    EXPECT_EQ(lines.repairs.firstRepairLine, 4);
+    EXPECT_EQ(lines.tree.nodes[FindDescendant(lines.tree, 0, L"O", 2)].line, 5);
+}
+
 TEST(OfxTree, ArenaKeepsEveryCharacter) {
     std::wstring text = L"<A>";
     const std::wstring value = {

@@ -10,8 +10,8 @@
 #include "fin/date.h"
 #include "fin/file_io.h"
 #include "fin/html_to_pdf.h"
-#include "fin/pdf_table_writer.h"
 #include "fin/reader.h"
+#include "fin/report_html.h"
 #include "fin/text.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -63,7 +63,7 @@ TEST_P(PdfFromStatementFile, EveryTransactionReadsBack) {
         const std::string want = Flat(platform::WideToUtf8(CollapseWhitespace(Trim(text))));
         if (!want.empty()) { EXPECT_NE(flat.find(want), std::string::npos) << want << "\n" << r.output; }
     };
-    PdfTableWriter shown(pdf);
+    ReportHtml shown(pdf);
     for (const Statement& s : set.statements) {
         expectShown(s.acctId);
         expectShown(FormatDisplayDate(s.dtStart, ConvertOptions{}.dateStyle));

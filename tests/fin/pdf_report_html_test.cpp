@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fin/fixed_text.h"
-#include "fin/pdf_table_writer.h"
+#include "fin/report_html.h"
 #include "pdf_test_support.h"
 
 namespace fin {
@@ -15,7 +15,7 @@ using pdftest::SampleSet;
 using pdftest::Txn;
 
 std::wstring Html(const StatementSet& set, const PdfOptions& pdf = {}, const ConvertOptions& conv = {}) {
-    return PdfTableWriter(pdf).BuildHtml(set, conv);
+    return ReportHtml(pdf).BuildHtml(set, conv);
 }
 
 bool Has(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
@@ -68,11 +68,11 @@ TEST(ReportCss, DefaultStyleSheetAndFontFallback) {
     for (double size : {8.5, 1.0, 0.0, -3.0}) {
         PdfOptions o;
         o.fontSize = size;
-        EXPECT_EQ(PdfTableWriter(o).BuildCss(), kDefaultCss) << size;
+        EXPECT_EQ(ReportHtml(o).BuildCss(), kDefaultCss) << size;
     }
     PdfOptions o;
     o.fontSize = 10;
-    const std::wstring css = PdfTableWriter(o).BuildCss();
+    const std::wstring css = ReportHtml(o).BuildCss();
     EXPECT_TRUE(Has(css, L"h1.stmt { font-size: 15.50pt;"));
     EXPECT_TRUE(Has(
         css,
@@ -83,7 +83,7 @@ TEST(ReportCss, SwitchedRulesAppearOnlyWhenOn) {
     PdfOptions o;
     o.zebraRows = false;
     o.negativesRed = false;
-    const std::wstring css = PdfTableWriter(o).BuildCss();
+    const std::wstring css = ReportHtml(o).BuildCss();
     EXPECT_FALSE(Has(css, L"tr.even td"));
     EXPECT_FALSE(Has(css, L"td.neg"));
     EXPECT_TRUE(Has(css, L"tr.split td.first"));
@@ -97,9 +97,10 @@ TEST(ReportCss, NumbersIgnoreTheProcessLocale) {
             break;
         }
     if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << comma;
     EXPECT_EQ(FormatFixed(10, 1), "10.0");
     EXPECT_EQ(FormatFixed(8.5 * 1.55, 2), "13.18");
-    EXPECT_EQ(PdfTableWriter(PdfOptions{}).BuildCss(), kDefaultCss);
+    EXPECT_EQ(ReportHtml(PdfOptions{}).BuildCss(), kDefaultCss);
     std::setlocale(LC_ALL, "C");
 }
 
@@ -224,7 +225,7 @@ TEST(ReportHtml, AbsentValuesBecomeEmptyCells) {
 TEST(ReportHtml, ColumnsFollowTheSwitches) {
     PdfOptions none;
     none.colDate = none.colNumber = none.colPayee = none.colMemo = none.colAmount = false;
-    EXPECT_EQ(PdfTableWriter(none).CountColumns(), 0);
+    EXPECT_EQ(ReportHtml(none).CountColumns(), 0);
     const std::wstring html = Html(SampleSet(), none);
     EXPECT_TRUE(Has(html,
                     L"<thead>\n<tr>\n<th class=\"date\">Date</th>\n<th class=\"num\">Amount</th>\n</tr>\n"
@@ -232,7 +233,7 @@ TEST(ReportHtml, ColumnsFollowTheSwitches) {
 
     PdfOptions all;
     all.colType = all.colCategory = all.colRunningTotal = all.colId = true;
-    EXPECT_EQ(PdfTableWriter(all).CountColumns(), 9);
+    EXPECT_EQ(ReportHtml(all).CountColumns(), 9);
     StatementSet set = SampleSet();
     Transaction& t = set.statements[0].transactions[0];
     t.kind = 14;

@@ -10,11 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "fin/html_to_pdf.h"
-#include "fin/pdf_table_writer.h"
+#include "fin/report_html.h"
 #include "pdf_test_support.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -27,10 +28,10 @@ using pdftest::ReadText;
 using pdftest::WriteFile;
 using pdftest::WriteScript;
 
-std::wstring W(const std::string& s) { return platform::FromNativePath(s); }
+using pdftest::W;
 
-// Records its arguments and QT_QPA_PLATFORM, then writes a small PDF to its
-// last argument.
+// Records its arguments, QT_QPA_PLATFORM, XDG_RUNTIME_DIR and its working
+// folder, then writes a small PDF to its last argument.
 std::string Recorder(const std::string& dir, const std::string& name = "wk") {
     return WriteScript(dir, name,
                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir +
@@ -38,6 +39,9 @@ std::string Recorder(const std::string& dir, const std::string& name = "wk") {
                            "printf '%s\\n' \"$QT_QPA_PLATFORM\" > '" +
                            dir +
                            "/env'\n"
+                           "printf '%s\\n' \"$XDG_RUNTIME_DIR\" > '" +
+                           dir +
+                           "/runtime'\n"
                            "pwd > '" +
                            dir +
                            "/cwd'\n"
@@ -45,13 +49,7 @@ std::string Recorder(const std::string& dir, const std::string& name = "wk") {
                            "printf '%%PDF-1.4 new\\n' > \"$last\"\n");
 }
 
-// True when the process is gone or only a zombie waiting for its parent.
-bool Gone(pid_t pid) {
-    if (kill(pid, 0) != 0) return errno == ESRCH;
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
+using pdftest::Gone;
 
 class Runner : public ::testing::Test {
 protected:
@@ -60,20 +58,44 @@ protected:
         html_ = dir_.path() + "/in.html";
         pdf_ = dir_.path() + "/out.pdf";
         WriteFile(html_, "<html><body>x</body></html>");
+        tmp_ = pdftest::PrivateTmpdir(dir_.path());  // the run's private folder goes here
+        ASSERT_TRUE(platform::IsDirectory(tmp_));
+    }
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << "the run's private folder is removed";
+    }
+    // The program renders into "report.pdf" of a private folder, and its
+    // runtime folder lies in that folder too.
+    void ExpectPrivateRender(const std::string& rendered) const {
+        const std::regex kRendered("/ostrilla-pdf-" + std::to_string(getpid()) + "-[^/]{6}/report\\.pdf");
+        EXPECT_EQ(rendered.rfind(tmp_, 0), 0u) << rendered;
+        EXPECT_TRUE(std::regex_match(rendered.substr(tmp_.size()), kRendered)) << rendered;
+        const std::string runtime = ReadText(dir_.path() + "/runtime");
+        EXPECT_EQ(runtime, platform::ToNativePath(platform::ParentFolder(W(rendered))) + "/run\n");
     }
     bool Run(const std::string& program, const PdfOptions& o = {}, bool landscape = false, int timeout = 10) {
-        return PdfTableWriter::RunWkhtmltopdf(W(program), W(html_), W(pdf_), o, landscape, timeout, error_);
+        return RunWkhtmltopdf(W(program), W(html_), W(pdf_), o, landscape, timeout, error_);
     }
     std::vector<std::string> Expected(const std::vector<std::string>& page) const {
         std::vector<std::string> v = {"--quiet", "--disable-local-file-access", "--allow", dir_.path(),
                                       "--disable-javascript"};
         v.insert(v.end(), page.begin(), page.end());
-        v.insert(v.end(), {html_, pdf_ + ".tmp"});
+        v.push_back(html_);
         return v;
+    }
+    // The recorded arguments but the last, which ExpectPrivateRender checks.
+    std::vector<std::string> RecordedArgs() const {
+        std::vector<std::string> args = ReadLines(dir_.path() + "/args");
+        if (!args.empty()) {
+            ExpectPrivateRender(args.back());
+            args.pop_back();
+        }
+        return args;
     }
 
     platform::TempFolder dir_{"pdfrun"};
-    std::string html_, pdf_;
+    std::string html_, pdf_, tmp_;
     std::wstring error_;
 };
 
@@ -110,7 +132,7 @@ TEST_F(Runner, ArgumentVectors) {
         WriteFile(pdf_, "%PDF-1.4 old\n");
         ASSERT_TRUE(Run(wk, c.options, c.landscape)) << platform::ToNativePath(error_);
         EXPECT_EQ(error_, L"");
-        EXPECT_EQ(ReadLines(dir_.path() + "/args"), Expected(c.page));
+        EXPECT_EQ(RecordedArgs(), Expected(c.page));
         EXPECT_EQ(ReadText(dir_.path() + "/env"), "offscreen\n");
         EXPECT_EQ(ReadText(pdf_), "%PDF-1.4 new\n");
         EXPECT_FALSE(platform::Exists(pdf_ + ".tmp"));
@@ -126,15 +148,14 @@ TEST_F(Runner, PathsAreAbsoluteAndPassedVerbatim) {
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     ASSERT_EQ(chdir(odd.c_str()), 0);
-    const bool ok =
-        PdfTableWriter::RunWkhtmltopdf(W(wk), L"-in.html", L"-out.pdf", PdfOptions{}, false, 10, error_);
+    const bool ok = RunWkhtmltopdf(W(wk), L"-in.html", L"-out.pdf", PdfOptions{}, false, 10, error_);
     ASSERT_EQ(chdir(cwd), 0);
     ASSERT_TRUE(ok) << platform::ToNativePath(error_);
     const auto args = ReadLines(dir_.path() + "/args");
     ASSERT_GE(args.size(), 2u);
     EXPECT_EQ(args[3], odd);
     EXPECT_EQ(args[args.size() - 2], html_);
-    EXPECT_EQ(args.back(), odd + "/-out.pdf.tmp");
+    ExpectPrivateRender(args.back());
     EXPECT_EQ(ReadText(odd + "/-out.pdf"), "%PDF-1.4 new\n");
 }
 
@@ -156,7 +177,7 @@ TEST_F(Runner, FailuresLeaveTheOldTargetAlone) {
         SCOPED_TRACE(c.name);
         const std::string wk = WriteScript(dir_.path(), "fake", c.body);
         WriteFile(pdf_, "%PDF-1.4 old\n");
-        WriteFile(pdf_ + ".tmp", "%PDF-1.4 stale from an earlier run\n");
+        WriteFile(pdf_ + ".tmp", "%PDF-1.4 stale from a killed run\n");
         EXPECT_FALSE(Run(wk));
         EXPECT_EQ(error_, c.error);
         EXPECT_EQ(ReadText(pdf_), "%PDF-1.4 old\n");
@@ -225,13 +246,13 @@ TEST_F(Runner, StartAndReplaceFailures) {
 TEST_F(Runner, SecondRunner) {
     const std::string d = dir_.path();
     HtmlToPdfResult result;
-    std::string error;
+    std::wstring error;
     const std::string wk = Recorder(d);
-    ASSERT_TRUE(RunHtmlToPdf(W(wk), W(html_), W(pdf_), 10, result, error)) << error;
-    EXPECT_EQ(ReadLines(d + "/args"),
+    ASSERT_TRUE(RunHtmlToPdf(W(wk), W(html_), W(pdf_), 10, result, error)) << platform::ToNativePath(error);
+    EXPECT_EQ(RecordedArgs(),
               (std::vector<std::string>{"--quiet", "--disable-local-file-access", "--allow", d,
                                         "--disable-javascript", "--load-error-handling", "ignore",
-                                        "--load-media-error-handling", "ignore", html_, pdf_ + ".tmp"}));
+                                        "--load-media-error-handling", "ignore", html_}));
     EXPECT_EQ(ReadText(d + "/cwd"), d + "\n");
     EXPECT_EQ(ReadText(pdf_), "%PDF-1.4 new\n");
 
@@ -240,15 +261,16 @@ TEST_F(Runner, SecondRunner) {
         std::string body;
         bool ok;
         int exitCode;
-        const char* error;
+        const wchar_t* error;
     } cases[] = {
         {"big PDF, exit 3",
-         "eval last=\\${$#}\n{ printf '%%PDF-'; head -c 600 /dev/zero; } > \"$last\"\nexit 3\n", true, 0, ""},
-        {"small PDF, exit 0", "eval last=\\${$#}\nprintf '%%PDF-1.4' > \"$last\"\n", true, 0, ""},
+         "eval last=\\${$#}\n{ printf '%%PDF-'; head -c 600 /dev/zero; } > \"$last\"\nexit 3\n", true, 0,
+         L""},
+        {"small PDF, exit 0", "eval last=\\${$#}\nprintf '%%PDF-1.4' > \"$last\"\n", true, 0, L""},
         {"small PDF, exit 3", "eval last=\\${$#}\nprintf '%%PDF-1.4' > \"$last\"\necho bad >&2\nexit 3\n",
-         false, 3, "wkhtmltopdf exited with code 3. Stderr: bad\n"},
-        {"no PDF, exit 0", "exit 0\n", false, 0, "PDF output was not created."},
-        {"no PDF, exit 2, silent", "exit 2\n", false, 2, "wkhtmltopdf exited with code 2."},
+         false, 3, L"wkhtmltopdf exited with code 3. Stderr: bad\n"},
+        {"no PDF, exit 0", "exit 0\n", false, 0, L"PDF output was not created."},
+        {"no PDF, exit 2, silent", "exit 2\n", false, 2, L"wkhtmltopdf exited with code 2."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,11 +286,11 @@ TEST_F(Runner, SecondRunner) {
     const std::string hang = WriteScript(d, "hang2", "sleep 60\n");
     EXPECT_FALSE(RunHtmlToPdf(W(hang), W(html_), W(pdf_), 1, result, error));
     EXPECT_TRUE(result.timedOut);
-    EXPECT_EQ(error, "wkhtmltopdf timed out.");
+    EXPECT_EQ(error, L"wkhtmltopdf timed out.");
     EXPECT_FALSE(RunHtmlToPdf(W(d + "/none"), W(html_), W(pdf_), 1, result, error));
-    EXPECT_EQ(error, "wkhtmltopdf not found.");
+    EXPECT_EQ(error, L"wkhtmltopdf not found.");
     EXPECT_FALSE(RunHtmlToPdf(W(wk), W(d + "/none.html"), W(pdf_), 1, result, error));
-    EXPECT_EQ(error, "HTML input not found.");
+    EXPECT_EQ(error, L"HTML input not found.");
 }
 
 TEST(Quoting, ShowsACommandToAPerson) {

@@ -3,12 +3,20 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+
 #include "fin/model.h"
+#include "platform/file.h"
+#include "platform/path.h"
 
 namespace fin::pdftest {
 
@@ -73,6 +81,40 @@ inline std::string WriteScript(const std::string& folder, const std::string& nam
     chmod(path.c_str(), 0755);
     return path;
 }
+
+// Wide and native forms of a path.
+inline std::wstring W(const std::string& s) { return platform::FromNativePath(s); }
+inline std::string N(const std::wstring& s) { return platform::ToNativePath(s); }
+
+// Points TMPDIR at a new private folder "<parent>/tmp" and returns it; the
+// caller unsets TMPDIR when done.
+inline std::string PrivateTmpdir(const std::string& parent) {
+    const std::string tmp = parent + "/tmp";
+    if (mkdir(tmp.c_str(), 0700) == 0) setenv("TMPDIR", tmp.c_str(), 1);
+    return tmp;
+}
+
+// True when the process is gone or only a zombie waiting for its parent.
+inline bool Gone(pid_t pid) {
+    if (kill(pid, 0) != 0) return errno == ESRCH;
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// A test folder with TMPDIR pointed at its empty "tmp" folder for the test.
+class PrivateTmpdirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        tmp_ = PrivateTmpdir(dir_.path());
+        ASSERT_TRUE(platform::IsDirectory(tmp_));
+    }
+    void TearDown() override { unsetenv("TMPDIR"); }
+
+    platform::TempFolder dir_{"pdftest"};
+    std::string tmp_;
+};
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "fin/html_to_pdf.h"
-#include "fin/pdf_table_writer.h"
+#include "fin/report_html.h"
 #include "pdf_test_support.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -26,27 +27,34 @@ using pdftest::SampleSet;
 using pdftest::WriteFile;
 using pdftest::WriteScript;
 
-std::wstring W(const std::string& s) { return platform::FromNativePath(s); }
-std::string N(const std::wstring& s) { return platform::ToNativePath(s); }
+using pdftest::N;
+using pdftest::W;
 
-// No report folder ("fin-XXXXXX") is left in the temporary folder. (Qt may
-// make a runtime folder of its own there.)
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Nothing is left in the private temporary folder of the test: neither the
+// report's folder nor a runtime folder of the program's.
 bool NoReportFolderLeft(const std::string& folder) {
-    DIR* d = opendir(folder.c_str());
-    if (!d) return false;
-    int left = 0;
-    while (dirent* e = readdir(d)) left += std::string(e->d_name).rfind("fin", 0) == 0;
-    closedir(d);
-    return left == 0;
+    const std::vector<std::string> left = Entries(folder);
+    for (const std::string& name : left) ADD_FAILURE() << "left in TMPDIR: " << name;
+    return left.empty();
 }
 
 class Writer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
-        tmp_ = dir_.path() + "/tmp";
-        ASSERT_EQ(mkdir(tmp_.c_str(), 0700), 0);
-        setenv("TMPDIR", tmp_.c_str(), 1);  // the report's private folder goes here
+        tmp_ = pdftest::PrivateTmpdir(dir_.path());  // the report's private folder goes here
+        ASSERT_TRUE(platform::IsDirectory(tmp_));
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
         out_ = dir_.path() + "/report.pdf";
@@ -101,7 +109,9 @@ TEST_F(Writer, HandsAPrivateUtf8ReportToTheProgram) {
     EXPECT_EQ(html.rfind("\xEF\xBB\xBF<!DOCTYPE html>\n", 0), 0u);
     EXPECT_EQ(platform::Utf8ToWide(html.substr(3)), MakePdfTableWriter(WithFake())->Render(SampleSet(), {}));
     const std::string htmlPath = ReadLines(dir_.path() + "/html-path").at(0);
-    EXPECT_TRUE(std::regex_match(htmlPath, std::regex(tmp_ + "/fin-[^/]{6}/fin[^/]{6}\\.html"))) << htmlPath;
+    EXPECT_TRUE(std::regex_match(
+        htmlPath, std::regex(tmp_ + "/ostrilla-html-" + std::to_string(getpid()) + "-[^/]{6}/report\\.html")))
+        << htmlPath;
     EXPECT_EQ(ReadText(dir_.path() + "/html-mode"), "700\n");
     EXPECT_TRUE(NoReportFolderLeft(tmp_)) << "the private folder is removed after the run";
 
@@ -220,6 +230,17 @@ TEST_F(RealPdf, StatementReadsBack) {
                              "Source: /data/january.ofx"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_TRUE(NoReportFolderLeft(tmp_));
+}
+
+// Qt's runtime folder goes into the run's private folder, not into TMPDIR.
+TEST_F(RealPdf, LeavesNothingInTheTemporaryFolder) {
+    for (const bool second : {false, true}) {
+        PdfOptions o;
+        o.useSecondRunner = second;
+        ASSERT_TRUE(MakePdfTableWriter(o)->Write(SampleSet(), ConvertOptions{}, W(out_), error_, &count_))
+            << N(error_);
+        EXPECT_TRUE(NoReportFolderLeft(tmp_)) << (second ? "second runner" : "first runner");
+    }
 }
 
 TEST_F(RealPdf, HostileTextsPrintLiterally) {

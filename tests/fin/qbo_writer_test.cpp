@@ -182,6 +182,11 @@ TEST(QboWriter, IdentityFromStatementsAndRefusal) {
     EXPECT_EQ(error.find(L"This file cannot be saved as QBO yet. <INTU.BID> is empty."), 0u) << error;
     EXPECT_NE(error.find(L"\r\n\r\nQuickBooks verifies these values"), std::wstring::npos);
     EXPECT_NE(error.find(L"accept that trade-off knowingly."), std::wstring::npos);
+    // Things a user here has: a text editor, the list in tools/ beside the program.
+    EXPECT_NE(error.find(L"open it in a text editor"), std::wstring::npos);
+    EXPECT_NE(error.find(L"tools/fi-directory.txt in the program's folder"), std::wstring::npos);
+    EXPECT_EQ(error.find(L"Notepad"), std::wstring::npos);
+    EXPECT_EQ(error.find(L'\\'), std::wstring::npos);
     std::string bytes;
     EXPECT_FALSE(ReadWholeFile(path, bytes, error));  // nothing written
 

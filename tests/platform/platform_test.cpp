@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
+#include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -66,19 +72,72 @@ TEST(TempFolder, IsPrivateAndRemoved) {
     EXPECT_FALSE(Exists(path));
 }
 
-TEST(Process, ExitCodeOutputAndTimeout) {
-    ProcessSpec echo = Shell("printf out; printf err >&2; exit 7");
+// The fold knows A-Z only: the Turkish dotted I and other letters stay.
+TEST(Ascii, FoldsAsciiLettersOnly) {
+    EXPECT_EQ(AsciiLower(std::string_view("OFX-Header_9 \xC3\x84")), "ofx-header_9 \xC3\x84");
+    EXPECT_EQ(AsciiUpper(std::string_view("charset:1252")), "CHARSET:1252");
+    EXPECT_EQ(AsciiLower(std::wstring_view(L"\u0130STANBUL \u00C9")), L"\u0130stanbul \u00C9");
+    EXPECT_EQ(AsciiUpper(std::wstring_view(L"caf\u00e9 [z]")), L"CAF\u00e9 [Z]");
+    static_assert(AsciiLower('@') == '@' && AsciiLower('[') == '[' && AsciiUpper('`') == '`');
+}
+
+TEST(TempFolder, KeptFolderStays) {
+    std::string path;
+    {
+        TempFolder t("test", TempRoot());
+        ASSERT_TRUE(t.ok());
+        path = t.path();
+        t.Keep();
+    }
+    EXPECT_TRUE(IsDirectory(path));
+    RemoveTree(path);
+}
+
+// The copy follows the atomic rule; a source that is a link or not there is
+// refused before the target is touched.
+TEST(File, CopyFileAtomic) {
+    TempFolder t("copy");
+    ASSERT_TRUE(t.ok());
+    const std::string source = t.path() + "/source", target = t.path() + "/target";
+    std::ofstream(source) << "new bytes";
+    std::ofstream(target) << "old";
+    chmod(target.c_str(), 0640);
+    ASSERT_EQ(CopyFileAtomic(source, target), WriteResult::Ok);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new bytes");
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(symlink(source.c_str(), (t.path() + "/link").c_str()), 0);
+    EXPECT_EQ(CopyFileAtomic(t.path() + "/link", target), WriteResult::CannotReadSource);
+    EXPECT_EQ(CopyFileAtomic(t.path() + "/none", target), WriteResult::CannotReadSource);
+    EXPECT_EQ(CopyFileAtomic(t.path(), target), WriteResult::CannotReadSource);
+    EXPECT_FALSE(Exists(target + ".tmp"));
+}
+
+// Both ways of starting a child: posix_spawn, and the fork and exec that sets
+// the death signal.
+class ProcessStart : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Paths, ProcessStart, testing::Bool(),
+                         [](const auto& info) { return info.param ? "DyingWithParent" : "Spawned"; });
+
+TEST_P(ProcessStart, ExitCodeOutputAndTimeout) {
+    ProcessSpec echo = Shell("printf out; printf err >&2; printf \" $X $(pwd)\"; exit 7");
     echo.captureOutput = true;
+    echo.dieWithParent = GetParam();
+    echo.extraEnv = {"X=y"};
+    echo.workingDir = "/";
     ProcessResult r = RunProcess(echo, std::chrono::seconds(10));
     ASSERT_TRUE(r.started);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 7);
-    EXPECT_EQ(r.output, "outerr");
+    EXPECT_EQ(r.output, "outerr y /");
 
     // A child that never ends, with a grandchild in its group: both are killed.
     TempFolder t("proc");
     const std::string pidFile = t.path() + "/pid";
     ProcessSpec hang = Shell("sleep 1000 & echo $! > " + pidFile + "; wait");
+    hang.dieWithParent = GetParam();
     r = RunProcess(hang, std::chrono::milliseconds(300));
     EXPECT_TRUE(r.timedOut);
     std::ifstream in(pidFile);
@@ -90,7 +149,43 @@ TEST(Process, ExitCodeOutputAndTimeout) {
 
     ProcessSpec missing;
     missing.program = "/nonexistent/program";
+    missing.dieWithParent = GetParam();
+    r = RunProcess(missing, std::chrono::seconds(1));
+    EXPECT_FALSE(r.started);
+    EXPECT_EQ(r.startError, std::strerror(ENOENT));
+    missing.program = "/";
     EXPECT_FALSE(RunProcess(missing, std::chrono::seconds(1)).started);
+}
+
+// A process that runs a child with the death signal and is killed takes the
+// child with it; a spawned child lives on.
+TEST(Process, ChildDiesWithAKilledParent) {
+    TempFolder t("orphan");
+    ASSERT_TRUE(t.ok());
+    for (const bool dying : {true, false}) {
+        SCOPED_TRACE(dying ? "dying with parent" : "spawned");
+        const std::string pidFile = t.path() + "/pid" + (dying ? "1" : "0");
+        const pid_t parent = fork();
+        ASSERT_GE(parent, 0);
+        if (parent == 0) {
+            ProcessSpec sleeper =
+                Shell("echo $$ > " + pidFile + ".tmp; mv " + pidFile + ".tmp " + pidFile + "; exec sleep 30");
+            sleeper.dieWithParent = dying;
+            RunProcess(sleeper, std::chrono::seconds(60));
+            _exit(0);
+        }
+        pid_t child = 0;
+        for (int i = 0; i < 1000 && !child; ++i) {
+            std::ifstream(pidFile) >> child;
+            if (!child) usleep(10000);
+        }
+        ASSERT_GT(child, 0);
+        kill(parent, SIGKILL);
+        waitpid(parent, nullptr, 0);
+        for (int i = 0; dying && i < 500 && Running(child); ++i) usleep(10000);
+        EXPECT_EQ(Running(child), !dying);
+        kill(child, SIGKILL);
+    }
 }
 
 TEST(Process, LargeOutputDoesNotDeadlock) {

@@ -191,6 +191,87 @@ TEST_F(Store, CorruptFileIsKeptAsideAndReadAsEmpty) {
     EXPECT_EQ(QueryDword(again, L"n"), 7u);
 }
 
+// The reader takes a line that opens with "#" for a comment; the writer must
+// not write one for a name that opens with it (nor lose any other first character).
+TEST_F(Store, NamesAndValuesRoundTripWhateverTheirFirstCharacter) {
+    const std::wstring names[] = {L"#hash", L"##", L"#", L"\\lead", L" space",
+                                  L"\tTab", L"\r", L"",  L"\u00e9x"};
+    {
+        RegistryKey key;
+        ASSERT_EQ(key.Create(file), RegistryKey::Status::Ok);
+        for (const std::wstring& name : names) key.SetString(name, L"#" + name);
+        ASSERT_TRUE(key.Flush());
+    }
+    RegistryKey key;
+    ASSERT_EQ(key.Open(file), RegistryKey::Status::Ok);
+    for (const std::wstring& name : names)
+        EXPECT_EQ(QueryString(key, name), L"#" + name) << testing::PrintToString(name);
+    EXPECT_FALSE(Exists(file + ".bad"));
+}
+
+// A save that the next open would refuse as corrupt is refused itself, and the
+// store keeps what it held.
+TEST_F(Store, SaveOverTheReadLimitIsRefusedAndTheStoreKept) {
+    {
+        RegistryKey key;
+        ASSERT_EQ(key.Create(file), RegistryKey::Status::Ok);
+        key.SetString(L"Locale", L"Deutsch");
+        ASSERT_TRUE(key.Flush());
+    }
+    const std::string before = Slurp(file);
+    {
+        RegistryKey key;
+        ASSERT_EQ(key.Open(file), RegistryKey::Status::Ok);
+        // Hex doubles a binary value: half the limit is already too much.
+        key.SetBinary(L"huge", std::string(RegistryKey::kMaxStoreBytes / 2, 'x').data(),
+                      RegistryKey::kMaxStoreBytes / 2);
+        EXPECT_FALSE(key.Flush());
+        EXPECT_EQ(key.LastError(), RegistryKey::Error::TooLarge);
+    }
+    EXPECT_TRUE(Slurp(file) == before);  // not printed: the failing text is 16 MiB
+    RegistryKey key;
+    ASSERT_EQ(key.Open(file), RegistryKey::Status::Ok);
+    EXPECT_EQ(QueryString(key, L"Locale"), L"Deutsch");
+    EXPECT_FALSE(key.HasValue(L"huge"));
+    EXPECT_FALSE(Exists(file + ".bad"));
+    // Just under the limit still saves and opens again.
+    const std::size_t room = RegistryKey::kMaxStoreBytes - before.size() - 64;
+    key.SetBinary(L"big", std::string(room / 2, 'y').data(), room / 2);
+    ASSERT_TRUE(key.Flush());
+    EXPECT_EQ(key.LastError(), RegistryKey::Error::None);
+    RegistryKey again;
+    ASSERT_EQ(again.Open(file), RegistryKey::Status::Ok);
+    EXPECT_TRUE(again.HasValue(L"big"));
+    EXPECT_EQ(QueryString(again, L"Locale"), L"Deutsch");
+}
+
+TEST_F(Store, WiderModeIsWrittenBackPrivate) {
+    {
+        RegistryKey key;
+        ASSERT_EQ(key.Create(file), RegistryKey::Status::Ok);
+    }
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    RegistryKey key;
+    ASSERT_EQ(key.Open(file), RegistryKey::Status::Ok);
+    key.SetDword(L"n", 1);
+    ASSERT_TRUE(key.Flush());
+    EXPECT_EQ(ModeOf(file), 0600u);
+}
+
+TEST_F(Store, EachCorruptStoreIsKeptUnderItsOwnName) {
+    const std::string texts[] = {"first garbage\n", "second garbage\n", "third garbage\n"};
+    for (const std::string& text : texts) {
+        RegistryKey create;
+        ASSERT_EQ(create.Create(file), RegistryKey::Status::Ok);
+        Spill(file, text);
+        RegistryKey key;
+        ASSERT_EQ(key.Open(file), RegistryKey::Status::Ok);
+    }
+    EXPECT_EQ(Slurp(file + ".bad"), texts[0]);
+    EXPECT_EQ(Slurp(file + ".bad.1"), texts[1]);
+    EXPECT_EQ(Slurp(file + ".bad.2"), texts[2]);
+}
+
 TEST_F(Store, CommentsBlankLinesAndCrLfAreAccepted) {
     RegistryKey create;
     ASSERT_EQ(create.Create(file), RegistryKey::Status::Ok);

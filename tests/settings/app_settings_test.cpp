@@ -156,6 +156,25 @@ TEST_F(Settings, ValuesRoundTripAcrossRuns) {
     EXPECT_EQ(s.themeName, L"Dark");
 }
 
+// One over-large field must not cost the others: the save is refused and the
+// next run still reads what was saved before.
+TEST_F(Settings, OverLargeSaveIsRefusedAndEarlierValuesStay) {
+    {
+        AppSettings s;
+        s.Load();
+        s.themeName = L"Dark";
+        s.lastUpdate = 1767225600;
+        ASSERT_TRUE(s.Save());
+        s.themeName.assign(9'000'000, L'\u00e9');  // 18 MB in the store's UTF-8
+        EXPECT_FALSE(s.Save());
+    }
+    AppSettings s;
+    s.Load();
+    EXPECT_EQ(s.themeName, L"Dark");
+    EXPECT_EQ(s.lastUpdate, 1767225600);
+    EXPECT_FALSE(platform::Exists(AppSettings::KeyFile() + ".bad"));
+}
+
 TEST_F(Settings, ValuesThatDoNotFitLeaveTheFieldAsItWas) {
     Store([](RegistryKey& key) {
         key.SetString(L"themeName", std::wstring(49, L't'));  // 100 bytes: fits
@@ -217,6 +236,30 @@ TEST_F(Settings, SavesFromTwoThreadsWhileTheWorkerSetsLastUpdate) {
     again.Load();
     EXPECT_EQ(again.lastUpdate, 1050);
     EXPECT_EQ(again.Locale, L"Deutsch");
+}
+
+TEST_F(Settings, FirstLoadStampsTheCreationTimeOnce) {
+    const std::int64_t before = std::time(nullptr);
+    {
+        AppSettings s;
+        EXPECT_EQ(s.DaysSinceFirstCreated(before), 0);  // no Load yet: a defined 0
+        s.Load();
+        EXPECT_GE(s.firstCreated, before);
+        EXPECT_LE(s.firstCreated, before + 5);
+    }
+    Store([](RegistryKey& key) {
+        const std::uint8_t tenDaysAgo[8] = {0x00, 0x00, 0x00, 0x60, 0, 0, 0, 0};  // 0x60000000
+        key.SetBinary(L"firstCreated", tenDaysAgo, sizeof tenDaysAgo);
+    });
+    AppSettings again;
+    again.Load();
+    EXPECT_EQ(again.firstCreated, 0x60000000);
+    EXPECT_EQ(again.DaysSinceFirstCreated(0x60000000 + 10 * 86400 + 86399), 10);
+    EXPECT_EQ(again.DaysSinceFirstCreated(0x60000000 - 5), 0);  // a clock set back
+    ASSERT_TRUE(again.Save());
+    AppSettings third;
+    third.Load();
+    EXPECT_EQ(third.firstCreated, 0x60000000);  // kept by saves
 }
 
 }  // namespace

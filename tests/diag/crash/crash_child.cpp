@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
 #include "diag/crash_handlers.h"
 #include "diag/diag_log.h"
+#include "platform/memory.h"
 #include "platform/path.h"
 
 namespace {
@@ -66,6 +68,13 @@ int main(int argc, char** argv) {
     if (!std::strcmp(mode, "oom")) {
         char* p = new char[Opaque(static_cast<std::size_t>(1) << 62)];
         std::printf("%p\n", static_cast<void*>(p));
+    }
+    if (!std::strcmp(mode, "oom-recoverable")) {
+        platform::RecoverableAllocations recoverable;
+        try {
+            char* p = new char[Opaque(static_cast<std::size_t>(1) << 62)];
+            std::printf("%p\n", static_cast<void*>(p));
+        } catch (const std::bad_alloc&) { std::puts("caught"); }
     }
     return 0;
 }

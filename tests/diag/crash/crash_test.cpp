@@ -185,6 +185,21 @@ TEST_F(CrashTest, TheCrashLineDoesNotWaitForWritersAndDoesNotBreakTheirLines) {
     EXPECT_GT(lines, 1u);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Reading and writing statement files recover from a failed allocation: there
+// the handler throws, and nothing is logged or dumped.
+TEST_F(CrashTest, FailedAllocationInARecoverableStretchThrows) {
+    const std::string folder = tmp_.path() + "/recoverable";
+    mkdir(folder.c_str(), 0700);
+    const ChildRun run = RunChild("oom-recoverable", folder);
+    ASSERT_TRUE(run.result.exited) << "signal " << run.result.termSignal;
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.output;
+    EXPECT_NE(run.result.output.find("\ncaught\n"), std::string::npos) << run.result.output;
+    EXPECT_FALSE(Exists(folder + "/kestovan.log"));
+    EXPECT_TRUE(Dumps(folder).empty());
+}
+#endif
+
 TEST_F(CrashTest, WithoutALogFolderNothingIsWrittenButTheExitCodeStays) {
     const std::string folder = tmp_.path() + "/missing";
     const ChildRun run = RunChild("segv", folder);

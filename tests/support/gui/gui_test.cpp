@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/toplevel.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 
@@ -77,23 +78,52 @@ std::string OutputFolder() {
     return folder;
 }
 
+bool Click(wxWindow* parent, int id) {
+    wxWindow* button = parent ? parent->FindWindow(id) : nullptr;
+    if (!button) return false;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+}
+
+wxImage ScreenImage(const wxRect& area) {
+    // Read from the X server on a connection of our own: wxScreenDC on GTK 3
+    // goes through a cached cairo surface of the root window and gives what
+    // was on screen some paints ago.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    const wxRect r = area.Intersect(wxRect(0, 0, attributes.width, attributes.height));
+    wxImage image;
+    if (XImage* x = r.IsEmpty() ? nullptr
+                                : XGetImage(display, root, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap)) {
+        image.Create(r.width, r.height, false);
+        for (int y = 0; y < r.height; ++y)
+            for (int col = 0; col < r.width; ++col) {
+                const unsigned long p = XGetPixel(x, col, y);
+                image.SetRGB(col, y, (p & x->red_mask) >> 16, (p & x->green_mask) >> 8, p & x->blue_mask);
+            }
+        XDestroyImage(x);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
 std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     if (!window) return {};
+    // A dialog's driver runs as soon as its loop starts, before it is mapped.
+    PumpUntil([window] { return window->IsShownOnScreen(); }, 2000);
     window->Raise();
     window->Refresh();
     window->Update();
-    Pump(150);
-    const wxRect r = window->GetScreenRect();
-    if (r.width <= 0 || r.height <= 0) return {};
-    wxBitmap bitmap(r.width, r.height, 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
+    Pump(300);
+    const wxImage shot = ScreenImage(window->GetScreenRect());
+    if (!shot.IsOk()) return {};
     const std::string path = OutputFolder() + "/" + name + ".png";
-    return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path
-                                                                                         : std::string();
+    return shot.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path : std::string();
 }
 
 ScriptedPrompt::~ScriptedPrompt() {

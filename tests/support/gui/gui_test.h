@@ -8,6 +8,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -25,10 +26,17 @@ void Pump(int ms = 50);
 // Runs the event loop until `done` is true or `ms` pass; returns done().
 bool PumpUntil(const std::function<bool()>& done, int ms = 5000);
 
+// Sends a button click to the child `id` of `parent`, as a press would.
+// False when there is no such child.
+bool Click(wxWindow* parent, int id);
+
 // The folder where this test program writes its screenshots and other output.
 std::string OutputFolder();
+// What is on screen now inside `area` (screen coordinates, cut to the screen).
+wxImage ScreenImage(const wxRect& area);
 // Saves what is on screen inside the window's rectangle as <name>.png in the
-// output folder; returns the file's path ("" on failure).
+// output folder, once the window is shown and painted; returns the file's
+// path ("" on failure).
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 
 // The next modal dialog is expected: `driver` runs inside its modal loop (the

@@ -1,4 +1,4 @@
-#include "fin/ofx_memory.h"
+#include "platform/memory.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace fin::ofx {
+namespace platform {
 
 void AdviseHugePages(const void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -20,4 +20,13 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 #endif
 }
 
-}  // namespace fin::ofx
+namespace {
+thread_local int g_recoverableDepth = 0;
+}  // namespace
+
+RecoverableAllocations::RecoverableAllocations() { ++g_recoverableDepth; }
+RecoverableAllocations::~RecoverableAllocations() { --g_recoverableDepth; }
+
+bool AllocationFailureIsRecoverable() { return g_recoverableDepth > 0; }
+
+}  // namespace platform
