@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "locale/locale_manager_base.h"
+#include "picture/image_types.h"
 #include "platform/path.h"
 #include "ui/controls/resources.h"
 #include "ui/core/wx_text.h"
@@ -33,6 +34,22 @@ std::wstring FileNameOf(const std::wstring& path) {
 
 bool IsStatementKey(const std::wstring& key) { return key == L"foo.qfx" || key == L"foo.ofx"; }
 
+// The kit counts rows from the bottom; wx from the top.
+wxBitmap ToBitmap(const picture::CxImage& img) {
+    const int w = static_cast<int>(img.GetWidth()), h = static_cast<int>(img.GetHeight());
+    if (w <= 0 || h <= 0) return wxBitmap();
+    wxImage image(w, h, false);
+    unsigned char* out = image.GetData();
+    for (int top = 0; top < h; ++top)
+        for (int x = 0; x < w; ++x) {
+            const picture::RgbQuad c = img.GetPixelColor(x, h - 1 - top, false);
+            *out++ = c.red;
+            *out++ = c.green;
+            *out++ = c.blue;
+        }
+    return wxBitmap(image);
+}
+
 }  // namespace
 
 CThumbsListCtrl::CThumbsListCtrl(wxWindow* parent, wxWindowID id, const locale::LocaleManagerBase& texts)
@@ -40,7 +57,15 @@ CThumbsListCtrl::CThumbsListCtrl(wxWindow* parent, wxWindowID id, const locale::
       texts_(texts),
       thumbs_(std::make_unique<wxImageList>(kThumbWidth, kThumbHeight, false, 1)),
       large_(std::make_unique<wxImageList>(32, 32, true, 1)),
-      small_(std::make_unique<wxImageList>(16, 16, true, 1)) {
+      small_(std::make_unique<wxImageList>(16, 16, true, 1)),
+      worker_([this](std::unique_ptr<picture::ThumbResult> result) {
+          // Worker thread: only the dispatcher is touched here. The closure
+          // runs on the user-interface thread while the list lives.
+          std::shared_ptr<picture::ThumbResult> shared(result.release());
+          Dispatcher::Instance().Post(token_, [this, shared] {
+              OnThumbnailReady(std::make_unique<picture::ThumbResult>(std::move(*shared)));
+          });
+      }) {
     for (int c = 0; c < 4; ++c)
         InsertColumn(c, ToWx(texts_.GetText(kColumnKeys[c])), wxLIST_FORMAT_LEFT, kColumnWidths[c]);
     SetImageList(thumbs_.get(), wxIMAGE_LIST_NORMAL);
@@ -49,6 +74,7 @@ CThumbsListCtrl::CThumbsListCtrl(wxWindow* parent, wxWindowID id, const locale::
 }
 
 CThumbsListCtrl::~CThumbsListCtrl() {
+    StopWorker();
     // The image lists outlive the control's use of them.
     SetImageList(nullptr, wxIMAGE_LIST_NORMAL);
     SetImageList(nullptr, wxIMAGE_LIST_SMALL);
@@ -123,8 +149,12 @@ bool CThumbsListCtrl::DeleteItem(long index) {
 }
 
 bool CThumbsListCtrl::DeleteAllItems() {
+    worker_.NewGeneration();
     paths_.clear();
-    return wxListCtrl::DeleteAllItems();
+    const bool done = wxListCtrl::DeleteAllItems();
+    thumbs_->RemoveAll();
+    iconCache_[thumbs_.get()].clear();
+    return done;
 }
 
 void CThumbsListCtrl::SetViewMode(View view) {
@@ -151,6 +181,56 @@ void CThumbsListCtrl::InsertRow(std::size_t index) {
         SetItem(item, 1, ToWx(SizeTextOf(path)));
         SetItem(item, 3, ToWx(path));
     }
+    if ((view_ == View::Thumbnails || view_ == View::Details) &&
+        picture::GetImageTypeFromName(path) != picture::kTypeUnknown) {
+        SetItemData(item, kThumbPending);
+        QueueThumbnail(item, path);
+    }
+}
+
+void CThumbsListCtrl::QueueThumbnail(long item, const std::wstring& path) { worker_.Queue(item, path); }
+
+void CThumbsListCtrl::StopWorker() {
+    worker_.Stop(std::chrono::milliseconds(5000));
+    // Results already posted are dropped with the token.
+    token_.Revoke();
+}
+
+void CThumbsListCtrl::OnThumbnailReady(std::unique_ptr<picture::ThumbResult> result) {
+    if (!result || result->generation != worker_.Generation()) return;
+    long item = -1;
+    if (result->item >= 0 && result->item < static_cast<long>(paths_.size()) &&
+        paths_[static_cast<std::size_t>(result->item)] == result->path) {
+        item = result->item;
+    } else {
+        for (std::size_t i = 0; i < paths_.size(); ++i)
+            if (paths_[i] == result->path &&
+                static_cast<long>(GetItemData(static_cast<long>(i))) == kThumbPending) {
+                item = static_cast<long>(i);
+                break;
+            }
+    }
+    if (item < 0) return;
+    if (!result->properties.empty() && InReportView()) SetItem(item, 2, ToWx(result->properties));
+    if (view_ == View::Thumbnails) {
+        if (result->picture) {
+            const wxBitmap bitmap = ToBitmap(*result->picture);
+            const int index = bitmap.IsOk() ? thumbs_->Add(bitmap) : -1;
+            if (index >= 0) {
+                SetItemData(item, index);
+                SetItemImage(item, index);
+                ++thumbnailsReady_;
+            } else {
+                SetItemData(item, kNoThumbnail);
+            }
+        } else {
+            SetItemData(item, kNoThumbnail);
+        }
+    } else {
+        SetItemData(item, result->picture ? kThumbOutsideView : kNoThumbnail);
+        if (result->picture) ++thumbnailsReady_;
+    }
+    RefreshItem(item);
 }
 
 void CThumbsListCtrl::RebuildRows() {
@@ -161,7 +241,12 @@ void CThumbsListCtrl::RebuildRows() {
          i = GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
         selected.push_back(i);
     const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    // The rows are made again and queue their thumbnails again: what the old
+    // rows still wait for is dropped, and the old thumbnails go.
+    worker_.NewGeneration();
     wxListCtrl::DeleteAllItems();
+    thumbs_->RemoveAll();
+    iconCache_[thumbs_.get()].clear();
     if (InReportView() && GetColumnCount() == 0)
         for (int c = 0; c < 4; ++c)
             InsertColumn(c, ToWx(texts_.GetText(kColumnKeys[c])), wxLIST_FORMAT_LEFT, kColumnWidths[c]);

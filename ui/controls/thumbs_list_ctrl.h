@@ -1,15 +1,21 @@
 // The main window's file list: keeps the full path of every item and shows
 // the items in five views. Each item shows the icon of its file type, chosen
 // by the file name's extension and fetched once per extension and image list.
+// In the thumbnail and details views, pictures are decoded on a worker
+// thread; their thumbnails and properties arrive through the dispatcher.
 #pragma once
 
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "picture/thumbnail_worker.h"
+#include "ui/core/dispatcher.h"
 
 namespace locale {
 class LocaleManagerBase;
@@ -22,8 +28,12 @@ public:
     // The five views of the list.
     enum class View { Thumbnails, LargeIcons, SmallIcons, List, Details };
 
-    static constexpr int kThumbWidth = 120;
-    static constexpr int kThumbHeight = 95;
+    static constexpr int kThumbWidth = picture::kThumbWidth;
+    static constexpr int kThumbHeight = picture::kThumbHeight;
+    // Item data: a thumbnail is awaited, or the file gave none.
+    static constexpr long kThumbPending = -2;
+    static constexpr long kNoThumbnail = 0x0FFFFFFF;
+    static constexpr long kThumbOutsideView = -1;
 
     CThumbsListCtrl(wxWindow* parent, wxWindowID id, const locale::LocaleManagerBase& texts);
     ~CThumbsListCtrl() override;
@@ -59,6 +69,17 @@ public:
     int IconIndexFor(const std::wstring& path);
     const wxImageList* CurrentImageList() const { return current_; }
 
+    // Hands the item's file to the worker, which starts with its first job.
+    void QueueThumbnail(long item, const std::wstring& path);
+    // Ends the worker, waiting up to 5 s; results still on their way are dropped.
+    void StopWorker();
+    // A finished thumbnail, on the user-interface thread.
+    void OnThumbnailReady(std::unique_ptr<picture::ThumbResult> result);
+    std::uint32_t Generation() const { return worker_.Generation(); }
+    // Thumbnails shown so far and jobs waiting (tests).
+    int ThumbnailsReady() const { return thumbnailsReady_; }
+    std::size_t PendingThumbnailJobs() const { return worker_.PendingJobs(); }
+
 private:
     wxImageList* ListForView(View view);
     void InsertRow(std::size_t index);
@@ -70,6 +91,10 @@ private:
     std::map<const wxImageList*, std::map<std::wstring, int>> iconCache_;
     wxImageList* current_ = nullptr;
     View view_ = View::Details;
+    int thumbnailsReady_ = 0;
+    WindowToken token_;
+    // Its sink runs on the worker's thread and only posts; Stop ends it first.
+    picture::ThumbnailWorker worker_;
 };
 
 }  // namespace ui
