@@ -152,6 +152,7 @@ void CDIBStatic::SetImage(PreviewImage picture) {
     picture_ = FromWxImage(thumb);
     picture_.xDpi = picture.xDpi;
     picture_.yDpi = picture.yDpi;
+    picture_.exifOrientation = picture.exifOrientation;
     Refresh();
 }
 

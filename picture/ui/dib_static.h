@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "picture/ui/kit_preview_decoder.h"
 #include "picture/ui/preview_image.h"
 #include "picture/ui/preview_loader.h"
 #include "ui/core/dispatcher.h"

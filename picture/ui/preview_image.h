@@ -16,6 +16,7 @@ struct PreviewImage {
     std::vector<std::uint8_t> alpha;  // empty, or width * height
     std::uint16_t xDpi = 0;
     std::uint16_t yDpi = 0;
+    std::int32_t exifOrientation = 1;  // as loaded; the transform step's automatic rotation reads it
 
     bool empty() const { return width == 0 || height == 0; }
     // A picture of one colour; false (and empty) when the size is too large.

@@ -3,7 +3,7 @@
 namespace picture {
 
 bool PreviewImage::Create(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    *this = PreviewImage();
+    *this = PreviewImage();  // keeps nothing, the orientation included
     // The picture kit's caps: 32,768 pixels a side, 256 megapixels.
     if (w == 0 || h == 0 || w > 32768 || h > 32768 || std::uint64_t{w} * h > (std::uint64_t{1} << 28))
         return false;
@@ -16,33 +16,6 @@ bool PreviewImage::Create(std::uint32_t w, std::uint32_t h, std::uint8_t r, std:
         rgb[i + 2] = b;
     }
     return true;
-}
-
-namespace {
-
-class NoDecoder : public IPreviewDecoder {
-public:
-    bool Decode(const std::wstring&, PreviewImage&) override { return false; }
-    std::uint32_t TypeOf(const std::wstring&) const override { return 0; }
-    void ApplyTransforms(PreviewImage&, double, double) const override {}
-};
-
-std::mutex defaultMutex;
-std::shared_ptr<IPreviewDecoder>& DefaultSlot() {
-    static std::shared_ptr<IPreviewDecoder> slot = std::make_shared<NoDecoder>();
-    return slot;
-}
-
-}  // namespace
-
-std::shared_ptr<IPreviewDecoder> DefaultPreviewDecoder() {
-    std::lock_guard<std::mutex> lock(defaultMutex);
-    return DefaultSlot();
-}
-
-void SetDefaultPreviewDecoder(std::shared_ptr<IPreviewDecoder> decoder) {
-    std::lock_guard<std::mutex> lock(defaultMutex);
-    DefaultSlot() = decoder ? std::move(decoder) : std::make_shared<NoDecoder>();
 }
 
 PreviewLoader::PreviewLoader(std::shared_ptr<IPreviewDecoder> decoder, Target target)

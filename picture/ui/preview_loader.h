@@ -37,11 +37,6 @@ public:
     virtual void ApplyTransforms(PreviewImage& picture, double scaleX, double scaleY) const = 0;
 };
 
-// The decoder that preview controls take when made without one. Until the
-// program sets one, it decodes nothing and knows no type.
-std::shared_ptr<IPreviewDecoder> DefaultPreviewDecoder();
-void SetDefaultPreviewDecoder(std::shared_ptr<IPreviewDecoder> decoder);
-
 struct PreviewLoadResult {
     std::uint32_t request = 0;
     std::unique_ptr<PreviewImage> picture;  // none on failure

@@ -9,7 +9,9 @@
 
 #include "generated_pictures.h"
 #include "picture/ui/dib_static.h"
+#include "picture/ui/kit_preview_decoder.h"
 #include "picture_ui_support.h"
+#include "platform/path.h"
 #include "ui/core/wx_prompt.h"
 
 namespace picture {
@@ -174,9 +176,20 @@ TEST_F(WatermarkTest, CancelPutsBackOnlyTheWatermarkRecords) {
 }
 
 TEST_F(WatermarkTest, Screenshot) {
+    // The real engine draws the watermark over a generated picture.
+    SetDefaultPreviewDecoder(nullptr);
+    platform::TempFolder folder("wmshot");
+    ASSERT_TRUE(folder.ok());
+    CxImage scene;
+    ASSERT_TRUE(FromPreviewImage(picture_test::Generated(800, 600), scene));
+    const std::wstring path = platform::FromNativePath(folder.path() + "/scene.png");
+    ASSERT_TRUE(scene.Save(path, kTypePng));
     o.m_textWatermark.m_text = L"Ostrilla\r\nsample";
+    o.m_textWatermark.m_textColour = app::Rgb(200, 20, 20);
+    o.m_textWatermark.m_transparency = 0;
     o.m_textWatermark.m_backgroundBox = true;
     o.m_textWatermark.m_backgroundColour = app::Rgb(250, 240, 200);
+    o.m_textWatermark.m_position = app::kCenter;
     wxFrame frame(nullptr, wxID_ANY, "host", wxPoint(0, 0), wxSize(100, 100));
     frame.Show();
     ui_test::ExpectModal([](wxDialog* d) {
@@ -188,7 +201,7 @@ TEST_F(WatermarkTest, Screenshot) {
         EXPECT_FALSE(ui_test::SaveScreenshot(d, "watermark_editor").empty());
         d->EndModal(wxID_CANCEL);
     });
-    RunWatermarkEditor(&frame, "Watermarks", L"/pictures/scene.png");
+    RunWatermarkEditor(&frame, "Watermarks", path);
 }
 
 }  // namespace
