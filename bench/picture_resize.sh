@@ -8,11 +8,16 @@
 #
 # Usage: bench/picture_resize.sh [conversion program] [runs]
 # The conversion program takes the program's switches (-in, -out, -w, ...);
-# by default the test driver of the default build.
+# by default the program of the default build (or, without the window layer,
+# its engine-only test driver). It runs with a home folder of its own.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-prog=${1:-$here/build/default/tests/app/cmdline_conversion_driver}
+prog=${1:-}
+if [[ -z $prog ]]; then
+  prog=$here/build/default/bin/ostrilla
+  [[ -x $prog ]] || prog=$here/build/default/tests/app/cmdline_conversion_driver
+fi
 runs=${2:-3}
 [[ -x $prog ]] || { echo "no conversion program at $prog (build the default preset)" >&2; exit 1; }
 for tool in convert gm vipsthumbnail djpeg cjpeg /usr/bin/time; do
@@ -22,7 +27,9 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/picture_resize.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 src=$work/in/photo.jpg
-mkdir -p "$work/in" "$work/out"
+mkdir -p "$work/in" "$work/out" "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home XDG_DATA_HOME=$work/home XDG_RUNTIME_DIR=$work/home
+unset DISPLAY WAYLAND_DISPLAY
 # A photo-like picture: smooth colour with noise, so the codec does real work.
 convert -size 6000x4000 gradient:'#204060-#e0c080' -attenuate 0.4 +noise Gaussian -quality 90 "$src"
 

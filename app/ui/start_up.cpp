@@ -55,13 +55,11 @@ std::wstring WorkingFolder() {
     return platform::FromNativePath(buffer);
 }
 
-// Exit code 0 when the output was written; otherwise one line on standard
-// error and a non-zero code, so that a script can tell.
 int RunConversion(const CommandLineArgs& args, AppOptions& options) {
     std::wstring error;
     if (RunCommandLineConversion(args, options, error)) return 0;
-    Tell(error.empty() ? std::wstring(L"the picture could not be converted") : error);
-    return 2;
+    Tell(error);
+    return 1;
 }
 
 int RunHandOff(const std::string& folder, const std::wstring& commandLine) {

@@ -153,6 +153,25 @@ bool ReadRgb(TIFF* t, CxImage& img, std::uint32_t w, std::uint32_t h, std::uint1
     return true;
 }
 
+// The page's samples need at least this much of the file: all of it raw, and
+// at the best ratio of each coding otherwise (PackBits 64, LZW about 2730 and
+// Deflate about 1032 to one; a JPEG block at least one bit). Fax codings
+// have no useful bound.
+bool LongEnough(std::size_t size, std::uint32_t w, std::uint32_t h, std::uint16_t bps, std::uint16_t spp,
+                std::uint16_t compression) {
+    const std::uint64_t raw = (std::uint64_t{w} * spp * bps + 7) / 8 * h;  // at most 2^28 * 2^16 * 2^16 / 8
+    const std::uint64_t have = size;
+    switch (compression) {
+        case COMPRESSION_NONE: return have >= raw;
+        case COMPRESSION_PACKBITS: return have * 64 >= raw;
+        case COMPRESSION_LZW: return have * 2731 >= raw;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE: return have * 1032 >= raw;
+        case COMPRESSION_JPEG: return have * 8 >= ((w + 7ull) / 8) * ((h + 7ull) / 8);
+        default: return true;
+    }
+}
+
 }  // namespace
 
 bool DecodeTiff(const std::uint8_t* data, std::size_t size, CxImage& img, std::string& error) {
@@ -186,9 +205,13 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, CxImage& img, std::s
         TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
         TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photo);
         TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
         std::size_t bytes = 0;
         if (!CheckedPictureBytes(w, h, 4, bytes)) {
             error = "Picture size out of range";
+        } else if (!LongEnough(size, w, h, bps, spp, compression)) {
+            error = "TIFF file too short for its picture";
         } else if (spp == 1 && (bps == 1 || bps == 4 || bps == 8) && !TIFFIsTiled(t) &&
                    (photo == PHOTOMETRIC_PALETTE || photo == PHOTOMETRIC_MINISBLACK ||
                     photo == PHOTOMETRIC_MINISWHITE)) {

@@ -44,10 +44,15 @@ struct RunResult {
     std::string stderrText;
 };
 
+// The program with no display, and a home, settings and runtime folder of
+// the test's own.
 RunResult Convert(const std::vector<std::string>& args) {
+    static platform::TempFolder home("cmdlinehome");
     platform::ProcessSpec spec;
     spec.program = "/usr/bin/env";
-    spec.args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", OSTRILLA_CONVERSION_DRIVER};
+    spec.args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", OSTRILLA_CONVERSION_PROGRAM};
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
+        spec.extraEnv.push_back(std::string(name) + "=" + home.path());
     spec.args.insert(spec.args.end(), args.begin(), args.end());
     spec.captureOutput = true;
     const platform::ProcessResult r = platform::RunProcess(spec, std::chrono::seconds(120));

@@ -125,7 +125,7 @@ class Roads(ProgramCase):
         env = dict(self.env)
         env.pop("DISPLAY", None)
         code, err, _ = self.run_to_end("-in", "/nowhere/a.jpg", "-out", self.path("work"), env=env)
-        self.assertEqual(code, 2)
+        self.assertEqual(code, 1)
         self.assertIn("Cannot read the picture: /nowhere/a.jpg", err)
         self.assert_private_store()
         self.assertIn("app.start | lang=English cmdline=4", self.log())
