@@ -174,6 +174,8 @@ COstrillaDlg::~COstrillaDlg() {
     scans_->JoinAll();
     stopRun_ = true;
     if (runner_.joinable()) runner_.join();
+    stopPictures_ = true;
+    if (pictureBatch_.joinable()) pictureBatch_.join();
 }
 
 void COstrillaDlg::CreateMenus() {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "picture/picture_batch.h"
 #include "ui/core/dispatcher.h"
 #include "ui/main/anchor_layout.h"
 
@@ -108,6 +109,12 @@ public:
     // worker thread; the window stays painted and the gauge moves.
     void OnStart();
     bool IsRunning() const { return running_; }
+    // The picture batch over the listed files (nothing in the program starts
+    // it yet); the gauge runs over the file count.
+    void StartPictureBatch();
+    bool PictureBatchRunning() const { return pictureBatch_.joinable(); }
+    const picture::PictureBatchResult& LastPictureBatch() const { return lastPictureBatch_; }
+    picture::OutputNameChoices PictureOutputChoices() const;
     // Every position the gauge was given during the last run.
     const std::vector<int>& ProgressSteps() const { return progressSteps_; }
     CWaitDlg* WaitDialog() const { return wait_; }
@@ -144,6 +151,7 @@ private:
     void EndFolderScan();
     void RunFinished();
     void SetBusy(bool busy);
+    void PictureBatchFinished();
 
     locale::LocaleManagerBase& texts_;
     app::AppOptions& options_;
@@ -181,6 +189,9 @@ private:
     bool running_ = false;
     std::vector<std::wstring> pendingPaths_;  // intake that arrived during a run
     std::vector<int> progressSteps_;
+    std::thread pictureBatch_;
+    std::atomic<bool> stopPictures_{false};
+    picture::PictureBatchResult lastPictureBatch_;  // written by the batch thread before it posts its end
     bool previewScheduled_ = false;
     int previewBuilds_ = 0;
 };
