@@ -131,6 +131,21 @@ class Roads(ProgramCase):
         self.assertIn("app.start | lang=English cmdline=4", self.log())
         self.assertFalse(os.path.exists(self.socket_path))
 
+    def test_conversion_road_writes_the_picture(self):
+        env = dict(self.env)
+        env.pop("DISPLAY", None)
+        source = self.path("in.png")
+        subprocess.run(["convert", "-size", "64x48", "xc:#3366cc", source], check=True)
+        out = self.path("out")
+        os.makedirs(out, exist_ok=True)
+        code, err, _ = self.run_to_end("-in", source, "-out", out, "-w", "32", "-h", "24", "-outformat", "jpeg",
+                                       env=env)
+        self.assertEqual(code, 0, err)
+        written = os.path.join(out, "in.jpe")
+        self.assertTrue(os.path.exists(written), os.listdir(out))
+        size = subprocess.run(["identify", "-format", "%wx%h", written], capture_output=True, text=True)
+        self.assertEqual(size.stdout, "32x24")
+
     def test_window_road_without_display_says_so(self):
         env = dict(self.env)
         env.pop("DISPLAY", None)
