@@ -22,17 +22,25 @@ TEST(UiMetricsProbe, ScaleTextIgnoresTheLocale) {
     EXPECT_EQ(ScaleText(1.25), L"1.25");
 }
 
-// The probe runs once per process: this is its only call with a font.
-TEST(UiMetricsProbe, WritesItsFourLinesOnceWithoutAThemeFontOnlyThree) {
+// What `write` puts into a log of its own.
+template <class F>
+std::string LogOf(F write) {
     platform::TempFolder folder("probe");
     diag::SetDiagLogFolderForTest(platform::FromNativePath(folder.path()));
-    ProbeUiMetrics(wxNullFont);
-    ProbeUiMetrics();  // a second call writes nothing
+    write();
     std::ifstream in(folder.path() + "/kestovan.log");
     std::stringstream text;
     text << in.rdbuf();
-    const std::string log = text.str();
     diag::SetDiagLogFolderForTest(L"");
+    return text.str();
+}
+
+// The probe writes once per process: this test holds its only calls.
+TEST(UiMetricsProbe, WritesItsFourLinesOnceWithoutAThemeFontOnlyThree) {
+    const std::string log = LogOf([] {
+        ProbeUiMetrics(wxNullFont);
+        ProbeUiMetrics();  // a second call writes nothing
+    });
     EXPECT_EQ(Count(log, "| ui.dpi | gdi="), 1) << log;
     EXPECT_EQ(Count(log, "| ui.sysfont | menu="), 1) << log;
     EXPECT_EQ(Count(log, "| ui.font | theme font not ready"), 1) << log;
@@ -41,14 +49,8 @@ TEST(UiMetricsProbe, WritesItsFourLinesOnceWithoutAThemeFontOnlyThree) {
 }
 
 TEST(UiMetricsProbe, WithAThemeFontTheFontAndProbeLinesFollow) {
-    platform::TempFolder folder("probe");
-    diag::SetDiagLogFolderForTest(platform::FromNativePath(folder.path()));
-    WriteUiMetricsLines(wxFont(wxFontInfo(10).FaceName("DejaVu Sans")));
-    std::ifstream in(folder.path() + "/kestovan.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
-    diag::SetDiagLogFolderForTest(L"");
+    const std::string log =
+        LogOf([] { WriteUiMetricsLines(wxFont(wxFontInfo(10).FaceName("DejaVu Sans"))); });
     EXPECT_EQ(Count(log, "| ui.font | asked=DejaVu Sans actual="), 1) << log;
     EXPECT_EQ(Count(log, "| ui.probe | native="), 1) << log;
     EXPECT_NE(log.find("win32plain=0"), std::string::npos) << log;
