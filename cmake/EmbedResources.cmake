@@ -1,0 +1,22 @@
+# cmake -DOUT=<file.cpp> -DFILES=<a.png|b.png> -P EmbedResources.cmake
+# Writes a source file with each file's bytes and a sorted name table, so the
+# program carries its pictures and needs nothing installed beside it.
+string(REPLACE "|" ";" FILES "${FILES}")
+list(SORT FILES)
+set(body "// Generated from resources/ by cmake/EmbedResources.cmake; do not edit.\n#include <cstddef>\n#include <string_view>\n\nnamespace ui::resource_data {\n")
+set(table "")
+set(i 0)
+foreach(f ${FILES})
+  get_filename_component(name ${f} NAME_WE)
+  file(READ ${f} hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "static const unsigned char d${i}[] = {${bytes}};\n")
+  string(APPEND table "    {\"${name}\", d${i}, ${size}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "\nstruct Entry {\n    std::string_view name;\n    const unsigned char* data;\n    std::size_t size;\n};\nextern const Entry kEntries[] = {\n${table}};\nextern const std::size_t kEntryCount = ${i};\n\n}  // namespace ui::resource_data\n")
+file(WRITE ${OUT}.new "${body}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)
