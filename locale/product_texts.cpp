@@ -155,6 +155,7 @@ constexpr TextEntry kProductTexts[] = {
     {L"K4M_SKIPPED", L"%d file(s) were skipped: no transactions could be read from them."},
     {L"KB", L"KB"},
     {L"LOGO_IMAGE", L"Logo Image"},
+    {L"LOGO_PATH_TOO_LONG", L"The logo path is too long (at most 259 characters):"},
     {L"LOWERCASE", L"lowercase"},
     {L"MENU_FILE", L"&File"},
     {L"MENU_FILE_EXIT", L"&Exit"},
