@@ -44,7 +44,10 @@ CFileExistDlg::CFileExistDlg(wxWindow* parent, const locale::LocaleManagerBase& 
     // Escape and closing skip the file.
     SetEscapeId(wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Choose(picture::FileExistAnswer::Skip, wxID_CANCEL); });
-    CentreOnParent();
+    if (parent)
+        CentreOnParent();
+    else
+        CentreOnScreen();
 }
 
 void CFileExistDlg::Choose(picture::FileExistAnswer answer, int code) {

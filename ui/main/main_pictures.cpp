@@ -2,6 +2,7 @@
 // worker threads with the options record; the status text, the gauge, the
 // Start button and the file-exists question are handled on the
 // user-interface thread through the dispatcher.
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -62,7 +63,13 @@ void COstrillaDlg::StartPictureBatch() {
                 .Ask<picture::FileExistAnswer>(
                     token_,
                     [this, output] {
-                        CFileExistDlg dialog(this, texts_, output);
+                        // A window on its way out asks nothing.
+                        if (IsBeingDeleted() || wxPendingDelete.Member(this))
+                            return picture::FileExistAnswer::Skip;
+                        // Not a child of the window: if the window goes while the
+                        // question is open, the dialog is not deleted under its
+                        // own modal loop. Nothing of the window is used after it.
+                        CFileExistDlg dialog(nullptr, texts_, output);
                         dialog.ShowModal();
                         return dialog.Answer();
                     },

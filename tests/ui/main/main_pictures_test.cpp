@@ -106,10 +106,10 @@ TEST_F(PictureBatchWindowTest, SkipLeavesTheOldFileAndClosingTheWindowMidRunJoin
     EXPECT_EQ(ReadAll(out_ + "/a.png"), "old");
     EXPECT_EQ(w->LastPictureBatch().skipped, 1);
 
-    // A question still open when the window goes is declined; nothing waits forever.
+    // Closing the window mid-run: the batch is stopped and joined; nothing waits forever.
     for (int i = 0; i < 3; ++i)
         w->FileList()->AddFile(Picture("b" + std::to_string(i) + ".png", picture::kTypePng, 40, 40));
-    ui_test::ExpectModal([&](wxDialog* d) { ASSERT_TRUE(ui_test::Click(d, CFileExistDlg::kSkipAll)); });
+    // The window goes before the question can open: it is declined unseen.
     w->StartPictureBatch();
     CloseWindow();  // joins the batch
     EXPECT_EQ(ReadAll(out_ + "/a.png"), "old");
