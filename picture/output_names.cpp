@@ -109,3 +109,22 @@ bool BuildPictureOutputPath(const std::wstring& inputPath, const OutputNameChoic
 }
 
 }  // namespace picture
+
+namespace picture {
+
+bool TakePreviewResolution(std::uint16_t& xDpi, std::uint16_t& yDpi, bool success, std::uint32_t packed) {
+    if (!success || xDpi != 100 || yDpi != 100) return false;
+    const std::uint16_t x = static_cast<std::uint16_t>(packed & 0xffff);
+    const std::uint16_t y = static_cast<std::uint16_t>(packed >> 16);
+    if (x != 0) xDpi = x;
+    if (y != 0) yDpi = y;
+    return x != 0 || y != 0;
+}
+
+int TargetSidePixels(int unitPosition, int value, int pictureSide, int fallback) {
+    if (unitPosition != 0) return value;
+    if (pictureSide <= 0) return fallback;
+    return static_cast<int>(static_cast<std::int64_t>(pictureSide) * value / 100);
+}
+
+}  // namespace picture

@@ -2,6 +2,7 @@
 // picture is written to, from the Convert page's choices.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "picture/kit/image_type.h"
@@ -30,5 +31,19 @@ ImageType GetOutputPictureType(const std::wstring& inputPath, const std::wstring
 // made or the path would be too long for the file system (it is never cut).
 bool BuildPictureOutputPath(const std::wstring& inputPath, const OutputNameChoices& choices,
                             std::wstring& outputPath, std::wstring& error);
+
+}  // namespace picture
+
+namespace picture {
+
+// The preview's resolution taken into the options record: on success, when
+// both values are still 100, a non-zero low half becomes the X and a
+// non-zero high half the Y resolution. True when something changed.
+bool TakePreviewResolution(std::uint16_t& xDpi, std::uint16_t& yDpi, bool success, std::uint32_t packed);
+
+// A target side of the resize page in pixels: the value itself for a unit
+// other than percent (position 0); in percent, the preview picture's side
+// times the value / 100, or `fallback` (1280 or 1024) without a picture.
+int TargetSidePixels(int unitPosition, int value, int pictureSide, int fallback);
 
 }  // namespace picture

@@ -97,3 +97,32 @@ TEST(GetOutputPictureType, FromTheListElseTheInputAndJpegWhenUnwritable) {
 
 }  // namespace
 }  // namespace picture
+
+namespace picture {
+namespace {
+
+TEST(TakePreviewResolution, OnlyWhileBothAreStill100) {
+    std::uint16_t x = 100, y = 100;
+    EXPECT_TRUE(TakePreviewResolution(x, y, true, (300u << 16) | 300u));
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 300);
+    x = 72, y = 100;
+    EXPECT_FALSE(TakePreviewResolution(x, y, true, (300u << 16) | 300u));
+    EXPECT_EQ(x, 72);
+    EXPECT_EQ(y, 100);
+    x = 100, y = 100;
+    EXPECT_FALSE(TakePreviewResolution(x, y, false, (300u << 16) | 300u));
+    EXPECT_TRUE(TakePreviewResolution(x, y, true, 150u));  // no Y in the high half
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 100);
+}
+
+TEST(TargetSidePixels, PercentOfThePictureElseTheFallback) {
+    EXPECT_EQ(TargetSidePixels(0, 50, 0, 1280), 1280);
+    EXPECT_EQ(TargetSidePixels(0, 50, 801, 1280), 400);
+    EXPECT_EQ(TargetSidePixels(1, 640, 801, 1280), 640);
+    EXPECT_EQ(TargetSidePixels(2, 300, 0, 1024), 300);
+}
+
+}  // namespace
+}  // namespace picture
