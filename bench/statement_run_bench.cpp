@@ -6,6 +6,8 @@
 // small files read one after another against the same files in threads.
 //
 //   statement_run_bench [--runs=N]
+//   statement_run_bench --make-statement <path> <transactions>   (a file for hyperfine)
+//   statement_run_bench --read-child <path>                      (one run)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,6 +204,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() == 2 && a[0] == "--read-child") return ReadChild(a[1]);
     if (a.size() == 4 && a[0] == "--write-child") return WriteChild(a[1], a[2], a[3]);
+    if (a.size() == 3 && a[0] == "--make-statement") {
+        WriteFile(a[1], bench::MakeStatement(std::atoi(a[2].c_str())));
+        return 0;
+    }
     if (a.size() == 3 && a[0] == "--batch-child") return BatchChild(a[1], a[2] == "threads");
     int runs = 5;
     for (const std::string& arg : a)

@@ -22,6 +22,7 @@ packages=(
   webp libheif-examples heif-thumbnailer libavif-bin libwmf-bin emf2svg librsvg2-bin   # converter programs
   imagemagick libjpeg-turbo-progs libopenjp2-tools exiv2   # test tools only, never linked
   hyperfine                          # benchmarks
+  libmimalloc-dev                    # the programs' allocator
 )
 
 missing=()
