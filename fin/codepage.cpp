@@ -305,10 +305,13 @@ std::wstring BytesToWide(std::string_view bytes, int codePage) {
 std::string EncodeSingleByte(std::wstring_view text, int codePage) {
     const auto* reverse = ReverseTable(codePage);
     if (!reverse) return {};
+    // Which ASCII characters the code page keeps as they are, looked up once.
+    bool asciiKept[0x80];
+    for (wchar_t c = 0; c < 0x80; ++c) asciiKept[c] = reverse->count(c) != 0;
     std::string out;
     out.reserve(text.size());
     for (wchar_t c : text) {
-        if (c < 0x80 && reverse->count(c)) {
+        if (c >= 0 && c < 0x80 && asciiKept[c]) {
             out.push_back(static_cast<char>(c));
             continue;
         }

@@ -3,6 +3,7 @@
 #include "fin/amount.h"
 #include "fin/date.h"
 #include "fin/file_io.h"
+#include "platform/utf.h"
 
 namespace fin {
 namespace {
@@ -24,29 +25,73 @@ enum Column {
 const wchar_t* const kHeaders[kColumnCount] = {L"Account", L"Date",     L"Type",   L"Check",    L"Payee",
                                                L"Memo",    L"Category", L"Amount", L"Currency", L"FITID"};
 
+// Builds the rows either as one wide text or, for the file, straight into
+// UTF-8 bytes a row at a time, which never holds the wide document.
 class RowBuilder {
 public:
-    RowBuilder(wchar_t delimiter, const wchar_t* lineEnd, bool guard)
-        : delimiter_(delimiter), lineEnd_(lineEnd), guard_(guard) {}
+    RowBuilder(wchar_t delimiter, const wchar_t* lineEnd, bool guard, bool utf8)
+        : delimiter_(delimiter), lineEnd_(lineEnd), guard_(guard), utf8_(utf8) {}
 
     void Cell(const std::wstring& value) {
         if (hasCell_) row_.push_back(delimiter_);
         hasCell_ = true;
-        row_ += CsvCell(guard_ ? CsvFormulaGuard(value) : value, delimiter_);
+        if (guard_ && NeedsFormulaGuard(value)) {
+            row_ += CsvCell(L"'" + value, delimiter_);
+            return;
+        }
+        AppendCell(value);
     }
     void EndRow() {
-        out_ += row_;
-        out_ += lineEnd_;
+        row_ += lineEnd_;
+        if (utf8_)
+            AppendUtf8(row_);
+        else
+            out_ += row_;
         row_.clear();
         hasCell_ = false;
     }
     std::wstring Take() { return std::move(out_); }
+    std::string TakeBytes() { return std::move(bytes_); }
+    void Reserve(std::size_t rows) {
+        if (utf8_) bytes_.reserve(rows * 80);
+    }
+    void Prefix(const char* bytes) { bytes_ += bytes; }
 
 private:
+    // CsvCell(value) appended in place.
+    void AppendCell(const std::wstring& value) {
+        if (value.empty()) return;
+        const wchar_t specials[] = {delimiter_, L'\r', L'\n', L'"'};
+        const bool quote = value.find_first_of(specials, 0, 4) != std::wstring::npos ||
+                           value.front() == L' ' || value.back() == L' ';
+        if (!quote) {
+            row_ += value;
+            return;
+        }
+        row_.push_back(L'"');
+        for (wchar_t c : value) {
+            if (c == L'"') row_.push_back(L'"');
+            row_.push_back(c);
+        }
+        row_.push_back(L'"');
+    }
+
+    void AppendUtf8(const std::wstring& text) {
+        for (wchar_t c : text) {
+            if (static_cast<std::uint32_t>(c) >= 0x80) {
+                bytes_ += platform::WideToUtf8(text);  // the same bytes as the whole-text conversion
+                return;
+            }
+        }
+        for (wchar_t c : text) bytes_.push_back(static_cast<char>(c));
+    }
+
     wchar_t delimiter_;
     const wchar_t* lineEnd_;
     bool guard_;
+    bool utf8_;
     std::wstring out_;
+    std::string bytes_;
     std::wstring row_;
     bool hasCell_ = false;
 };
@@ -73,9 +118,11 @@ public:
         error.clear();
         return WriteWithinMemory(outputPath, error, [&] {
             std::uint32_t rows = 0;
-            const std::wstring text = RenderCsv(set, options, rows);
+            RowBuilder b = Builder(options, true);
+            if (options.writeBom) b.Prefix("\xEF\xBB\xBF");
+            RenderCsv(set, options, b, rows);
             if (transactionCount) *transactionCount = rows;
-            if (!WriteUtf8File(outputPath, text, options.writeBom, error)) {
+            if (!WriteFileAtomic(outputPath, b.TakeBytes(), error)) {
                 if (error.empty()) error = L"Cannot write the CSV file: " + outputPath;
                 return false;
             }
@@ -85,12 +132,18 @@ public:
 
     std::wstring Render(const StatementSet& set, const ConvertOptions& options) override {
         std::uint32_t rows = 0;
-        return RenderCsv(set, options, rows);
+        RowBuilder b = Builder(options, false);
+        RenderCsv(set, options, b, rows);
+        return b.Take();
     }
 
 private:
-    std::wstring RenderCsv(const StatementSet& set, const ConvertOptions& options,
-                           std::uint32_t& rows) const {
+    RowBuilder Builder(const ConvertOptions& options, bool utf8) const {
+        return RowBuilder(options_.delimiter, options.crlf ? L"\r\n" : L"\n", options_.formulaGuard, utf8);
+    }
+
+    void RenderCsv(const StatementSet& set, const ConvertOptions& options, RowBuilder& b,
+                   std::uint32_t& rows) const {
         const bool shown[kColumnCount] = {
             options_.colAccount || (options_.autoAccountColumn && set.statements.size() >= 2),
             options_.colDate,
@@ -103,7 +156,7 @@ private:
             options_.colCurrency,
             options_.colFitid,
         };
-        RowBuilder b(options_.delimiter, options.crlf ? L"\r\n" : L"\n", options_.formulaGuard);
+        b.Reserve(set.CountTransactions() + 1);
         if (options_.headerRow) {
             for (int c = 0; c < kColumnCount; ++c)
                 if (shown[c]) b.Cell(kHeaders[c]);
@@ -128,7 +181,6 @@ private:
                 ++rows;
             }
         }
-        return b.Take();
     }
 
     CsvOptions options_;

@@ -91,15 +91,17 @@ struct UsedFitids {
     std::unordered_map<std::wstring, std::int64_t> nextSuffix;
 };
 
-// One document being written.
+// One document being written: as wide text, or for the file as Windows-1252
+// bytes encoded a chunk at a time, which never holds the wide document.
 class Document {
 public:
-    Document(const ConvertOptions& options, DateTime serverDate)
-        : options_(options), eol_(options.crlf ? L"\r\n" : L"\n"), serverDate_(serverDate) {}
+    Document(const ConvertOptions& options, DateTime serverDate, bool encode = false)
+        : options_(options), eol_(options.crlf ? L"\r\n" : L"\n"), serverDate_(serverDate), encode_(encode) {}
 
     void Line(std::wstring_view text) {
         out_.append(text);
         out_.append(eol_);
+        Spill(false);
     }
     void Open(std::wstring_view tag) { Line(L"<" + std::wstring(tag) + L">"); }
     void Close(std::wstring_view tag) { Line(L"</" + std::wstring(tag) + L">"); }
@@ -111,6 +113,7 @@ public:
         out_ += L">";
         out_ += value;
         out_.append(eol_);
+        Spill(false);
     }
     // A value from the statements or the options.
     void Text(std::wstring_view tag, const std::wstring& value) {
@@ -128,12 +131,25 @@ public:
     const DateTime& serverDate() const { return serverDate_; }
     std::uint32_t written = 0;
     std::wstring Take() { return std::move(out_); }
+    std::string TakeBytes() {
+        Spill(true);
+        return std::move(bytes_);
+    }
 
 private:
+    void Spill(bool all) {
+        if (!encode_ || (!all && out_.size() < kChunk)) return;
+        bytes_ += EncodeSingleByte(out_, kCp1252);  // per character: chunks join to the whole text's bytes
+        out_.clear();
+    }
+
+    static constexpr std::size_t kChunk = 1 << 16;
     const ConvertOptions& options_;
     std::wstring eol_;
     DateTime serverDate_;
+    bool encode_;
     std::wstring out_;
+    std::string bytes_;
 };
 
 class QboWriter final : public IFinWriter {
@@ -152,7 +168,9 @@ public:
 
     std::wstring Render(const StatementSet& set, const ConvertOptions& options) override {
         std::uint32_t count = 0;
-        return BuildDocument(set, options, ResolveBankIdentity(set, options), count);
+        Document doc(options, ServerDate(set));
+        BuildDocument(doc, set, options, ResolveBankIdentity(set, options), count);
+        return doc.Take();
     }
 
     static bool WriteDocument(const StatementSet& set, const ConvertOptions& options,
@@ -170,8 +188,9 @@ public:
             return false;
         }
         std::uint32_t count = 0;
-        const std::wstring document = BuildDocument(set, options, identity, count);
-        if (!WriteFileAtomic(outputPath, EncodeSingleByte(document, kCp1252), error)) return false;
+        Document doc(options, ServerDate(set), true);
+        BuildDocument(doc, set, options, identity, count);
+        if (!WriteFileAtomic(outputPath, doc.TakeBytes(), error)) return false;
         if (transactionCount) *transactionCount = count;
         return true;
     }
@@ -217,9 +236,8 @@ public:
         return out.empty() ? L"ENG" : out;
     }
 
-    static std::wstring BuildDocument(const StatementSet& set, const ConvertOptions& options,
-                                      const InstitutionBlock& identity, std::uint32_t& count) {
-        Document doc(options, ServerDate(set));
+    static void BuildDocument(Document& doc, const StatementSet& set, const ConvertOptions& options,
+                              const InstitutionBlock& identity, std::uint32_t& count) {
         for (const wchar_t* header :
              {L"OFXHEADER:100", L"DATA:OFXSGML", L"VERSION:102", L"SECURITY:NONE", L"ENCODING:USASCII",
               L"CHARSET:1252", L"COMPRESSION:NONE", L"OLDFILEUID:NONE", L"NEWFILEUID:NONE", L""})
@@ -261,7 +279,6 @@ public:
         }
         doc.Close(L"OFX");
         count = doc.written;
-        return doc.Take();
     }
 
     static void WriteStatement(Document& doc, const Statement& s, const std::wstring& trnUid, bool isCard) {

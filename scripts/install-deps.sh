@@ -24,6 +24,7 @@ packages=(
   imagemagick libjpeg-turbo-progs libopenjp2-tools exiv2   # test tools only, never linked
   hyperfine                          # benchmarks
   graphicsmagick libvips-tools       # peers of the picture resize benchmark, never linked
+  libmimalloc-dev                    # the programs' allocator
 )
 
 missing=()

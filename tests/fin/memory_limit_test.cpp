@@ -153,7 +153,7 @@ TEST_F(MemoryLimit, WritingWithoutMemoryLeavesNoOutput) {
     const struct {
         const char* name;
         std::unique_ptr<IFinWriter> writer;
-    } writers[] = {{"out.qbo", MakeQboWriter()}, {"out.csv", MakeCsvWriter()}};
+    } writers[] = {{"out.csv", MakeCsvWriter()}, {"out.qbo", MakeQboWriter()}};
     for (const auto& w : writers) {
         SCOPED_TRACE(w.name);
         const std::wstring path = Path(w.name);
