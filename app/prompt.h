@@ -42,6 +42,16 @@ public:
     virtual std::optional<std::wstring> SaveFile(const FileRequest& request) = 0;
     virtual std::optional<std::wstring> ChooseFolder(const std::wstring& title,
                                                      const std::wstring& start) = 0;
+    // A folder picker with a check box labelled `switchText` that starts as
+    // `includeSubfolders` and gives its state back when a folder was chosen.
+    // Pickers without such a box leave the flag as it was.
+    virtual std::optional<std::wstring> ChooseFolderWithSwitch(const std::wstring& title, const std::wstring& start,
+                                                               const std::wstring& switchText,
+                                                               bool& includeSubfolders) {
+        (void)switchText;
+        (void)includeSubfolders;
+        return ChooseFolder(title, start);
+    }
     virtual std::optional<ColorRef> ChooseColour(ColorRef initial) = 0;
     virtual std::optional<LogFont> ChooseFont(const LogFont& initial) = 0;
 };

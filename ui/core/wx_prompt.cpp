@@ -1,10 +1,14 @@
 #include "ui/core/wx_prompt.h"
 
+#include <wx/checkbox.h>
 #include <wx/colordlg.h>
+#include <wx/dirctrl.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
 
@@ -77,6 +81,30 @@ std::optional<std::wstring> WxPrompt::ChooseFolder(const std::wstring& title, co
     wxDirDialog dialog(parent_, ToWx(title), ToWx(start), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return FromWx(dialog.GetPath());
+}
+
+std::optional<std::wstring> WxPrompt::ChooseFolderWithSwitch(const std::wstring& title,
+                                                             const std::wstring& start,
+                                                             const std::wstring& switchText,
+                                                             bool& includeSubfolders) {
+    // wx's native folder dialog takes no extra control: a folder tree with
+    // the check box under it, in a dialog of our own.
+    wxDialog dialog(parent_, wxID_ANY, ToWx(title), wxDefaultPosition, wxSize(480, 520),
+                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    auto* tree =
+        new wxGenericDirCtrl(&dialog, wxID_ANY, start.empty() ? wxString(wxGetHomeDir()) : ToWx(start),
+                             wxDefaultPosition, wxDefaultSize, wxDIRCTRL_DIR_ONLY);
+    auto* box = new wxCheckBox(&dialog, wxID_ANY,
+                               ToWx(switchText.empty() ? std::wstring(L"Include subfolders") : switchText));
+    box->SetValue(includeSubfolders);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(tree, 1, wxEXPAND | wxALL, 8);
+    sizer->Add(box, 0, wxLEFT | wxRIGHT, 15);
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    dialog.SetSizer(sizer);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    includeSubfolders = box->GetValue();
+    return FromWx(tree->GetPath());
 }
 
 std::optional<app::ColorRef> WxPrompt::ChooseColour(app::ColorRef initial) {

@@ -20,6 +20,9 @@ public:
     std::vector<std::wstring> OpenFiles(const app::FileRequest& request) override;
     std::optional<std::wstring> SaveFile(const app::FileRequest& request) override;
     std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
+    std::optional<std::wstring> ChooseFolderWithSwitch(const std::wstring& title, const std::wstring& start,
+                                                       const std::wstring& switchText,
+                                                       bool& includeSubfolders) override;
     std::optional<app::ColorRef> ChooseColour(app::ColorRef initial) override;
     std::optional<app::LogFont> ChooseFont(const app::LogFont& initial) override;
 

@@ -69,10 +69,13 @@ void COstrillaDlg::OnAddFiles() {
 }
 
 void COstrillaDlg::OnAddFolder() {
-    // The picker gives the folder; sub-folders are included (the answer of
-    // the last Add Folder, on at first).
-    auto folder = Prompt().ChooseFolder(texts_.GetText(L"IDC_ADD_DIR2"), {});
+    // The picker's check box starts on each time; its answer decides whether
+    // the scan goes into sub-folders.
+    bool include = true;
+    auto folder = Prompt().ChooseFolderWithSwitch(texts_.GetText(L"IDC_ADD_DIR2"), {},
+                                                  texts_.GetText(L"RECURSE"), include);
     if (!folder || folder->empty()) return;
+    includeSubfolders_ = include;
     StartFolderScan(*folder);
 }
 

@@ -173,6 +173,16 @@ std::optional<std::wstring> ScriptedPrompt::ChooseFolder(const std::wstring&, co
     return Next(folders_, "folder picker");
 }
 
+std::optional<std::wstring> ScriptedPrompt::ChooseFolderWithSwitch(const std::wstring& title,
+                                                                   const std::wstring& start,
+                                                                   const std::wstring&,
+                                                                   bool& includeSubfolders) {
+    auto folder = ChooseFolder(title, start);
+    if (folder && !switches_.empty()) includeSubfolders = switches_.front();
+    if (!switches_.empty()) switches_.pop_front();
+    return folder;
+}
+
 std::optional<app::ColorRef> ScriptedPrompt::ChooseColour(app::ColorRef) {
     return Next(colours_, "colour picker");
 }

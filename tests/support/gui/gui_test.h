@@ -55,6 +55,11 @@ public:
     void AnswerNext(app::PromptAnswer answer) { answers_.push_back(answer); }
     void ChooseFilesNext(std::vector<std::wstring> files) { files_.push_back(std::move(files)); }
     void ChooseFolderNext(std::wstring folder) { folders_.push_back(std::move(folder)); }
+    // The next folder picker with a switch: the folder and the switch's answer.
+    void ChooseFolderNext(std::wstring folder, bool includeSubfolders) {
+        folders_.push_back(std::move(folder));
+        switches_.push_back(includeSubfolders);
+    }
     void ChooseColourNext(app::ColorRef c) { colours_.push_back(c); }
     void ChooseFontNext(app::LogFont f) { fonts_.push_back(std::move(f)); }
 
@@ -66,6 +71,9 @@ public:
     std::vector<std::wstring> OpenFiles(const app::FileRequest& request) override;
     std::optional<std::wstring> SaveFile(const app::FileRequest& request) override;
     std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
+    std::optional<std::wstring> ChooseFolderWithSwitch(const std::wstring& title, const std::wstring& start,
+                                                       const std::wstring& switchText,
+                                                       bool& includeSubfolders) override;
     std::optional<app::ColorRef> ChooseColour(app::ColorRef initial) override;
     std::optional<app::LogFont> ChooseFont(const app::LogFont& initial) override;
 
@@ -73,6 +81,7 @@ private:
     std::deque<app::PromptAnswer> answers_;
     std::deque<std::vector<std::wstring>> files_;
     std::deque<std::wstring> folders_;
+    std::deque<bool> switches_;
     std::deque<app::ColorRef> colours_;
     std::deque<app::LogFont> fonts_;
     std::vector<app::MessageRequest> messages_;

@@ -1,6 +1,7 @@
 #include "ui/core/dispatcher.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 
@@ -99,6 +100,41 @@ TEST(GuiHarness, ScriptedPromptAnswersAndExpectedModalRuns) {
     frame->Destroy();
     ui_test::Pump(50);
     EXPECT_EQ(ui_test::UnexpectedModalCount(), 0);
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(WxPromptFolder, TheSwitchStartsAsGivenAndComesBackWhenAFolderIsChosen) {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxDefaultPosition, wxSize(300, 200));
+    frame->Show();
+    WxPrompt prompt(frame);
+    ui_test::ExpectModal([](wxDialog* d) {
+        wxCheckBox* box = nullptr;
+        for (wxWindow* child : d->GetChildren())
+            if (auto* b = dynamic_cast<wxCheckBox*>(child)) box = b;
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->GetValue());
+        EXPECT_EQ(box->GetLabel(), "Recurse subfolders");
+        ui_test::SaveScreenshot(d, "folder_picker_with_switch");
+        box->SetValue(false);
+        d->EndModal(wxID_OK);
+    });
+    bool include = true;
+    const auto folder = prompt.ChooseFolderWithSwitch(L"Add Folder", L"/tmp", L"Recurse subfolders", include);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(*folder, L"/tmp");
+    EXPECT_FALSE(include);
+
+    ui_test::ExpectModal([](wxDialog* d) { d->EndModal(wxID_CANCEL); });
+    include = true;
+    EXPECT_FALSE(prompt.ChooseFolderWithSwitch(L"Add Folder", L"/tmp", L"x", include).has_value());
+    EXPECT_TRUE(include) << "a cancelled picker leaves the flag";
+    frame->Destroy();
+    ui_test::Pump(50);
 }
 
 }  // namespace

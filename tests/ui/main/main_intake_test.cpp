@@ -150,6 +150,15 @@ TEST_F(IntakeTest, AddFilesAddFolderAndBrowseGoThroughThePrompt) {
     ASSERT_TRUE(ScansDone());
     ui_test::Pump(50);
     EXPECT_EQ(Paths().size(), 3u) << "sub-folders are included";
+    // With the picker's switch off, only the folder itself is scanned.
+    const std::string flat = Tree("flat");
+    Touch(flat + "/top.ofx");
+    Touch(flat + "/deeper/below.ofx");
+    prompt_.ChooseFolderNext(platform::FromNativePath(flat), false);
+    w->OnAddFolder();
+    ASSERT_TRUE(ScansDone());
+    ui_test::Pump(50);
+    EXPECT_EQ(Paths().size(), 4u) << "only top.ofx joins";
     // The same folder chosen twice is listed twice.
     prompt_.ChooseFolderNext(L"/srv/out");
     w->OnBrowseDestination();
