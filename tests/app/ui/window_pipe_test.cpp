@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
-#include <wx/stattext.h>
 
 #include <atomic>
 #include <thread>
@@ -13,9 +11,11 @@
 #include "app/runtime_folder.h"
 #include "app/ui/main_window.h"
 #include "gui_test.h"
+#include "ui/controls/thumbs_list_ctrl.h"
 #include "ui/core/dispatcher.h"
 #include "ui/core/wx_prompt.h"
 #include "ui/core/wx_text.h"
+#include "ui/main/main_window.h"
 
 namespace app {
 namespace {
@@ -105,26 +105,20 @@ TEST(WindowPipe, NoServerShowsItsMessageThroughTheDispatcher) {
     EXPECT_EQ(prompt.messages()[0].title, L"ostrilla");
 }
 
-TEST(PlaceholderWindow, TakesStatementFilesAndFoldersAndCountsThem) {
-    IMainWindow* window = CreateMainWindow(L"\"/tmp/start.ofx\"");
-    window->AddHandedOverPath(L"/tmp/more.QFX");
+// The application's window is the real main window: handed-over statement
+// files join its file list, anything else is left out.
+TEST(MainWindow, HandedOverStatementFilesJoinTheRealWindowsList) {
+    const std::wstring start = L"/tmp/start.ofx";
+    const std::wstring more = L"/tmp/more.QFX";
+    IMainWindow* window = CreateMainWindow(L"\"" + start + L"\"");
+    auto* real = dynamic_cast<ui::COstrillaDlg*>(window->Frame());
+    ASSERT_NE(real, nullptr);
+    window->AddHandedOverPath(more);
     window->AddHandedOverPath(L"/tmp/notes.txt");
-    window->AddHandedOverPath(L"/tmp");
-    wxFrame* frame = window->Frame();
-    wxListBox* list = nullptr;
-    wxStaticText* count = nullptr;
-    for (wxWindow* child : frame->GetChildren().front()->GetChildren()) {
-        if (auto* l = dynamic_cast<wxListBox*>(child)) list = l;
-        if (auto* t = dynamic_cast<wxStaticText*>(child)) count = t;  // the last text is the count
-    }
-    ASSERT_TRUE(list && count);
-    ASSERT_EQ(list->GetCount(), 3u);
-    EXPECT_EQ(ui::FromWx(list->GetString(0)), L"/tmp/start.ofx");
-    EXPECT_EQ(ui::FromWx(list->GetString(1)), L"/tmp/more.QFX");
-    EXPECT_EQ(ui::FromWx(count->GetLabel()), L"3 file(s)");
-    ui_test::Pump(200);
-    ui_test::SaveScreenshot(frame, "placeholder_window");
-    delete frame;
+    EXPECT_EQ(real->FileList()->GetPaths(), (std::vector<std::wstring>{start, more}));
+    ui_test::Pump(300);
+    ui_test::SaveScreenshot(real, "main_window");
+    delete real;  // takes the adapter with it (ASan sees a leak or a double free)
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// The application's view of the real main window: a small object that the
+// frame owns and deletes when it is destroyed.
+#include "app/ui/main_window.h"
+
+#include "ui/main/main_window.h"
+
+namespace app {
+
+namespace {
+
+class MainWindowAdapter : public IMainWindow {
+public:
+    explicit MainWindowAdapter(ui::COstrillaDlg* window) : window_(window) {
+        window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+            // Children send the event too; only the frame's own ends this.
+            if (event.GetEventObject() == window_) {
+                event.Skip();
+                delete this;
+                return;
+            }
+            event.Skip();
+        });
+    }
+
+    wxFrame* Frame() override { return window_; }
+    void AddHandedOverPath(const std::wstring& path) override { window_->OnPipePath(path); }
+
+private:
+    ui::COstrillaDlg* window_;
+};
+
+}  // namespace
+
+IMainWindow* CreateMainWindow(const std::wstring& commandLine) {
+    return new MainWindowAdapter(ui::CreateMainWindow(nullptr, commandLine));
+}
+
+}  // namespace app
