@@ -2,6 +2,7 @@
 // frame owns and deletes when it is destroyed.
 #include "app/ui/main_window.h"
 
+#include "picture/ui/options_dlg.h"
 #include "ui/main/main_window.h"
 
 namespace app {
@@ -32,7 +33,11 @@ private:
 }  // namespace
 
 IMainWindow* CreateMainWindow(const std::wstring& commandLine) {
-    return new MainWindowAdapter(ui::CreateMainWindow(nullptr, commandLine));
+    ui::COstrillaDlg* window = ui::CreateMainWindow(nullptr, commandLine);
+    // A new language from the Options dialog reaches the window at once.
+    window->SetOptionsCommand(
+        [window] { picture::ShowOptionsDialog(window, [window] { window->ApplyLanguage(); }); });
+    return new MainWindowAdapter(window);
 }
 
 }  // namespace app

@@ -11,10 +11,12 @@
 #include "app/runtime_folder.h"
 #include "app/ui/main_window.h"
 #include "gui_test.h"
+#include "picture/ui/options_dlg.h"
 #include "ui/controls/thumbs_list_ctrl.h"
 #include "ui/core/dispatcher.h"
 #include "ui/core/wx_prompt.h"
 #include "ui/core/wx_text.h"
+#include "ui/main/main_ids.h"
 #include "ui/main/main_window.h"
 
 namespace app {
@@ -119,6 +121,24 @@ TEST(MainWindow, HandedOverStatementFilesJoinTheRealWindowsList) {
     ui_test::Pump(300);
     ui_test::SaveScreenshot(real, "main_window");
     delete real;  // takes the adapter with it (ASan sees a leak or a double free)
+}
+
+// The Options command of the main window opens the picture Options dialog.
+TEST(MainWindow, OptionsCommandOpensTheOptionsDialog) {
+    auto* window = dynamic_cast<ui::COstrillaDlg*>(CreateMainWindow(std::wstring())->Frame());
+    ASSERT_NE(window, nullptr);
+    ui_test::Pump(100);
+    bool opened = false;
+    ui_test::ExpectModal([&](wxDialog* d) {
+        opened = dynamic_cast<picture::COptionsDlg*>(d) != nullptr;
+        ui_test::SaveScreenshot(d, "options_dialog");
+        d->EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent menu(wxEVT_MENU, ui::kIdOptions);
+    menu.SetEventObject(window);
+    window->ProcessWindowEvent(menu);
+    EXPECT_TRUE(opened);
+    delete window;
 }
 
 }  // namespace
