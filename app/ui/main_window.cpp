@@ -3,6 +3,7 @@
 #include "app/ui/main_window.h"
 
 #include "picture/ui/options_dlg.h"
+#include "theme/theme_window.h"
 #include "ui/main/main_window.h"
 
 namespace app {
@@ -34,6 +35,7 @@ private:
 
 IMainWindow* CreateMainWindow(const std::wstring& commandLine) {
     ui::COstrillaDlg* window = ui::CreateMainWindow(nullptr, commandLine);
+    theme::ApplyToWindow(window);
     // A new language from the Options dialog reaches the window at once.
     window->SetOptionsCommand(
         [window] { picture::ShowOptionsDialog(window, [window] { window->ApplyLanguage(); }); });

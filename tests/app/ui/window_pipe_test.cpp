@@ -12,6 +12,10 @@
 #include "app/ui/main_window.h"
 #include "gui_test.h"
 #include "picture/ui/options_dlg.h"
+#include "platform/registry.h"
+#include "settings/app_settings.h"
+#include "theme/theme_window.h"
+#include "theme/wx_color.h"
 #include "ui/controls/thumbs_list_ctrl.h"
 #include "ui/core/dispatcher.h"
 #include "ui/core/wx_prompt.h"
@@ -139,6 +143,28 @@ TEST(MainWindow, OptionsCommandOpensTheOptionsDialog) {
     window->ProcessWindowEvent(menu);
     EXPECT_TRUE(opened);
     delete window;
+}
+
+// A stored theme state read at start-up gives the main window its theme.
+TEST(MainWindow, StoredThemeStateReachesTheMainWindow) {
+    {
+        platform::RegistryKey key;
+        ASSERT_EQ(key.Create(settings::AppSettings::KeyFile()), platform::RegistryKey::Status::Ok);
+        key.SetString(theme::kThemeStateValue, L"CExtPaintManagerKestovanNew");
+        ASSERT_TRUE(key.Flush());
+    }
+    theme::CExtPaintManagerKestovan* manager = theme::ApplyStoredThemeState();
+    ASSERT_NE(manager, nullptr);
+    wxFrame* frame = CreateMainWindow(std::wstring())->Frame();
+    EXPECT_EQ(frame->GetBackgroundColour(), theme::ToWx(manager->PlainBackground()));
+    ui_test::Pump(300);
+    ui_test::SaveScreenshot(frame, "main_window_themed");
+    delete frame;
+    theme::Install(nullptr);
+    platform::RegistryKey key;
+    ASSERT_EQ(key.Open(settings::AppSettings::KeyFile()), platform::RegistryKey::Status::Ok);
+    key.SetString(theme::kThemeStateValue, L"");  // names no theme: the desktop's look again
+    EXPECT_TRUE(key.Flush());
 }
 
 }  // namespace
