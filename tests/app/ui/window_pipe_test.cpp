@@ -8,10 +8,17 @@
 #include <thread>
 #include <vector>
 
+#include <wx/menu.h>
+#include <cstdio>
 #include "app/runtime_folder.h"
 #include "app/ui/main_window.h"
+#include "diag/diag_log.h"
+#include "diag/ui/report_bug_dlg.h"
 #include "gui_test.h"
+#include "online/web_links.h"
 #include "picture/ui/options_dlg.h"
+#include "platform/file.h"
+#include "platform/path.h"
 #include "platform/registry.h"
 #include "settings/app_settings.h"
 #include "theme/theme_window.h"
@@ -165,6 +172,45 @@ TEST(MainWindow, StoredThemeStateReachesTheMainWindow) {
     ASSERT_EQ(key.Open(settings::AppSettings::KeyFile()), platform::RegistryKey::Status::Ok);
     key.SetString(theme::kThemeStateValue, L"");  // names no theme: the desktop's look again
     EXPECT_TRUE(key.Flush());
+}
+
+// The maker menu holds the support and check items, and the Help menu's
+// send-log item opens the bug-report dialog.
+TEST(MainWindow, HelpCommandsReachTheirDialogs) {
+    wxFrame* frame = CreateMainWindow(std::wstring())->Frame();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->FindItem(ui::kIdSupport), nullptr);
+    EXPECT_NE(bar->FindItem(ui::kIdCheckUpdates), nullptr);
+    ASSERT_NE(bar->FindItem(ui::kIdSendLog), nullptr);
+    int reports = 0;
+    ui_test::ExpectModal([&](wxDialog* d) {
+        if (dynamic_cast<diag::CReportBugDlg*>(d)) ++reports;
+        ui_test::SaveScreenshot(d, "report_bug_dialog");
+        d->EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent menu(wxEVT_MENU, ui::kIdSendLog);
+    menu.SetEventObject(frame);
+    frame->ProcessWindowEvent(menu);
+    EXPECT_EQ(reports, 1);
+    delete frame;
+}
+
+// A crash dump found at start-up gives one report offer once the window runs.
+TEST(MainWindow, CrashDumpGivesOneReportOffer) {
+    const std::string dump = platform::ToNativePath(diag::GetDiagLogFolder()) + "crash-test.dmp";
+    ASSERT_EQ(platform::WriteFileAtomic(dump, "MDMP"), platform::WriteResult::Ok);
+    int offers = 0;
+    ui_test::ExpectModal([&](wxDialog* d) {
+        ++offers;
+        d->EndModal(wxID_CANCEL);
+    });
+    wxFrame* frame = CreateMainWindow(std::wstring())->Frame();
+    EXPECT_TRUE(ui_test::PumpUntil([&] { return offers == 1; }));
+    ui_test::Pump(300);
+    EXPECT_EQ(offers, 1);
+    delete frame;
+    std::remove(dump.c_str());
 }
 
 }  // namespace
