@@ -10,6 +10,7 @@
 #include "diag/diag_log.h"
 #include "locale/locale_manager.h"
 #include "platform/path.h"
+#include "theme/theme_window.h"
 #include "ui/core/wx_prompt.h"
 #include "ui/core/wx_text.h"
 
@@ -24,6 +25,8 @@ bool COstrillaApp::OnInit() {
     const std::wstring appName = diag::GetExeBaseName();
     SetAppName(ui::ToWx(appName));
 
+    // The theme that a stored theme state names, before any window exists.
+    theme::ApplyStoredThemeState();
     AppOptions& options = AppOptions::Instance();
     locale::LocaleManager::GetInstance().SelectLanguageByName(options.settings.Locale);
 

@@ -491,11 +491,12 @@ void COstrillaDlg::OnCommand(wxCommandEvent& event) {
     }
 }
 
-COstrillaDlg* CreateMainWindow(wxWindow* parent) {
+COstrillaDlg* CreateMainWindow(wxWindow* parent, const std::wstring& commandLine) {
     ProbeUiMetrics();
     auto* window =
         new COstrillaDlg(parent, locale::LocaleManager::GetInstance(), app::AppOptions::Instance());
     window->Show();
+    if (!commandLine.empty()) window->AddStartupArgument(commandLine);
     return window;
 }
 

@@ -3,19 +3,32 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
-#include <wx/stattext.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include <wx/menu.h>
+#include <cstdio>
 #include "app/runtime_folder.h"
 #include "app/ui/main_window.h"
+#include "diag/diag_log.h"
+#include "diag/ui/report_bug_dlg.h"
 #include "gui_test.h"
+#include "online/web_links.h"
+#include "picture/ui/options_dlg.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/registry.h"
+#include "settings/app_settings.h"
+#include "theme/theme_window.h"
+#include "theme/wx_color.h"
+#include "ui/controls/thumbs_list_ctrl.h"
 #include "ui/core/dispatcher.h"
 #include "ui/core/wx_prompt.h"
 #include "ui/core/wx_text.h"
+#include "ui/main/main_ids.h"
+#include "ui/main/main_window.h"
 
 namespace app {
 namespace {
@@ -105,26 +118,99 @@ TEST(WindowPipe, NoServerShowsItsMessageThroughTheDispatcher) {
     EXPECT_EQ(prompt.messages()[0].title, L"ostrilla");
 }
 
-TEST(PlaceholderWindow, TakesStatementFilesAndFoldersAndCountsThem) {
-    IMainWindow* window = CreateMainWindow(L"\"/tmp/start.ofx\"");
-    window->AddHandedOverPath(L"/tmp/more.QFX");
+// The application's window is the real main window: handed-over statement
+// files join its file list, anything else is left out.
+TEST(MainWindow, HandedOverStatementFilesJoinTheRealWindowsList) {
+    const std::wstring start = L"/tmp/start.ofx";
+    const std::wstring more = L"/tmp/more.QFX";
+    IMainWindow* window = CreateMainWindow(L"\"" + start + L"\"");
+    auto* real = dynamic_cast<ui::COstrillaDlg*>(window->Frame());
+    ASSERT_NE(real, nullptr);
+    window->AddHandedOverPath(more);
     window->AddHandedOverPath(L"/tmp/notes.txt");
-    window->AddHandedOverPath(L"/tmp");
-    wxFrame* frame = window->Frame();
-    wxListBox* list = nullptr;
-    wxStaticText* count = nullptr;
-    for (wxWindow* child : frame->GetChildren().front()->GetChildren()) {
-        if (auto* l = dynamic_cast<wxListBox*>(child)) list = l;
-        if (auto* t = dynamic_cast<wxStaticText*>(child)) count = t;  // the last text is the count
+    EXPECT_EQ(real->FileList()->GetPaths(), (std::vector<std::wstring>{start, more}));
+    ui_test::Pump(300);
+    ui_test::SaveScreenshot(real, "main_window");
+    delete real;  // takes the adapter with it (ASan sees a leak or a double free)
+}
+
+// The Options command of the main window opens the picture Options dialog.
+TEST(MainWindow, OptionsCommandOpensTheOptionsDialog) {
+    auto* window = dynamic_cast<ui::COstrillaDlg*>(CreateMainWindow(std::wstring())->Frame());
+    ASSERT_NE(window, nullptr);
+    ui_test::Pump(100);
+    bool opened = false;
+    ui_test::ExpectModal([&](wxDialog* d) {
+        opened = dynamic_cast<picture::COptionsDlg*>(d) != nullptr;
+        ui_test::SaveScreenshot(d, "options_dialog");
+        d->EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent menu(wxEVT_MENU, ui::kIdOptions);
+    menu.SetEventObject(window);
+    window->ProcessWindowEvent(menu);
+    EXPECT_TRUE(opened);
+    delete window;
+}
+
+// A stored theme state read at start-up gives the main window its theme.
+TEST(MainWindow, StoredThemeStateReachesTheMainWindow) {
+    {
+        platform::RegistryKey key;
+        ASSERT_EQ(key.Create(settings::AppSettings::KeyFile()), platform::RegistryKey::Status::Ok);
+        key.SetString(theme::kThemeStateValue, L"CExtPaintManagerKestovanNew");
+        ASSERT_TRUE(key.Flush());
     }
-    ASSERT_TRUE(list && count);
-    ASSERT_EQ(list->GetCount(), 3u);
-    EXPECT_EQ(ui::FromWx(list->GetString(0)), L"/tmp/start.ofx");
-    EXPECT_EQ(ui::FromWx(list->GetString(1)), L"/tmp/more.QFX");
-    EXPECT_EQ(ui::FromWx(count->GetLabel()), L"3 file(s)");
-    ui_test::Pump(200);
-    ui_test::SaveScreenshot(frame, "placeholder_window");
+    theme::CExtPaintManagerKestovan* manager = theme::ApplyStoredThemeState();
+    ASSERT_NE(manager, nullptr);
+    wxFrame* frame = CreateMainWindow(std::wstring())->Frame();
+    EXPECT_EQ(frame->GetBackgroundColour(), theme::ToWx(manager->PlainBackground()));
+    ui_test::Pump(300);
+    ui_test::SaveScreenshot(frame, "main_window_themed");
     delete frame;
+    theme::Install(nullptr);
+    platform::RegistryKey key;
+    ASSERT_EQ(key.Open(settings::AppSettings::KeyFile()), platform::RegistryKey::Status::Ok);
+    key.SetString(theme::kThemeStateValue, L"");  // names no theme: the desktop's look again
+    EXPECT_TRUE(key.Flush());
+}
+
+// The maker menu holds the support and check items, and the Help menu's
+// send-log item opens the bug-report dialog.
+TEST(MainWindow, HelpCommandsReachTheirDialogs) {
+    wxFrame* frame = CreateMainWindow(std::wstring())->Frame();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->FindItem(ui::kIdSupport), nullptr);
+    EXPECT_NE(bar->FindItem(ui::kIdCheckUpdates), nullptr);
+    ASSERT_NE(bar->FindItem(ui::kIdSendLog), nullptr);
+    int reports = 0;
+    ui_test::ExpectModal([&](wxDialog* d) {
+        if (dynamic_cast<diag::CReportBugDlg*>(d)) ++reports;
+        ui_test::SaveScreenshot(d, "report_bug_dialog");
+        d->EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent menu(wxEVT_MENU, ui::kIdSendLog);
+    menu.SetEventObject(frame);
+    frame->ProcessWindowEvent(menu);
+    EXPECT_EQ(reports, 1);
+    delete frame;
+}
+
+// A crash dump found at start-up gives one report offer once the window runs.
+TEST(MainWindow, CrashDumpGivesOneReportOffer) {
+    const std::string dump = platform::ToNativePath(diag::GetDiagLogFolder()) + "crash-test.dmp";
+    ASSERT_EQ(platform::WriteFileAtomic(dump, "MDMP"), platform::WriteResult::Ok);
+    int offers = 0;
+    ui_test::ExpectModal([&](wxDialog* d) {
+        ++offers;
+        d->EndModal(wxID_CANCEL);
+    });
+    wxFrame* frame = CreateMainWindow(std::wstring())->Frame();
+    EXPECT_TRUE(ui_test::PumpUntil([&] { return offers == 1; }));
+    ui_test::Pump(300);
+    EXPECT_EQ(offers, 1);
+    delete frame;
+    std::remove(dump.c_str());
 }
 
 }  // namespace
