@@ -225,6 +225,17 @@ def tab_convert():
     c.save("tab_convert")
 
 
+def offer_face():
+    # The offer button's face: a small gift box with a ribbon.
+    c = Canvas(16, 12)
+    c.fill(2, 4, 13, 11, RED)
+    c.frame(2, 4, 13, 11, INK)
+    c.fill(1, 3, 14, 4, RED)
+    c.fill(7, 1, 8, 11, YELLOW)
+    c.fill(1, 6, 14, 6, YELLOW)
+    c.save("offer")
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for s in (16, 32):
@@ -236,3 +247,4 @@ if __name__ == "__main__":
     view_icons()
     tool_icons()
     tab_convert()
+    offer_face()

@@ -15,6 +15,7 @@
 #include "diag/crash_dumps.h"
 #include "diag/ui/send_bug_report.h"
 #include "online/services.h"
+#include "online/ui/dlg_promo.h"
 #include "online/ui/dlg_update.h"
 #include "online/ui/posted_notices.h"
 #include "online/ui/wx_browser.h"
@@ -49,6 +50,10 @@ public:
         AddMakerMenu();
         window_->Bind(
             wxEVT_MENU, [this](wxCommandEvent&) { diag::SendBugReport(window_, false); }, ui::kIdSendLog);
+        // The offer button, shown once a recommendation has arrived, opens it.
+        window_->Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { online::RunOfferCommand(window_, services_, browser_); },
+            ui::kIdOffer);
         if (diag::HasCrashDumps())
             ui::Dispatcher::Instance().Post(window_->Token(), [this] { diag::SendBugReport(window_, true); });
         if (!AppOptions::Instance().settings.disableUpdates && !Offline()) StartUpdates();

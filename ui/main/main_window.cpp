@@ -254,6 +254,7 @@ void COstrillaDlg::CreateControls() {
     status_ = new wxStaticText(panel_, kIdStatus, "", wxDefaultPosition, wxDefaultSize,
                                wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     auto* offer = new wxButton(panel_, kIdOffer, "");
+    offer->SetBitmap(ResourceBitmap("offer"));
     // Shown only when a product recommendation has arrived.
     offer->Hide();
 

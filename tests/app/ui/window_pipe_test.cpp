@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 
 #include <atomic>
@@ -193,6 +194,11 @@ TEST(MainWindow, HelpCommandsReachTheirDialogs) {
     menu.SetEventObject(frame);
     frame->ProcessWindowEvent(menu);
     EXPECT_EQ(reports, 1);
+    // The offer button waits hidden, with its own face, for a recommendation.
+    auto* offer = dynamic_cast<wxButton*>(frame->FindWindow(ui::kIdOffer));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->IsShown());
+    EXPECT_TRUE(offer->GetBitmap().IsOk());
     delete frame;
 }
 
