@@ -23,6 +23,7 @@
 #include "fin/model.h"
 #include "fin/reader.h"
 #include "fin/validate.h"
+#include "peak_memory.h"
 #include "platform/utf.h"
 #include "tests/fin/colliding_names.h"
 
@@ -64,17 +65,7 @@ fin::StatementSet ManyAccounts(int count) {
     return set;
 }
 
-long PeakKib() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long kib = 0;
-    while (status >> key)
-        if (key == "VmHWM:") {
-            status >> kib;
-            break;
-        }
-    return kib;
-}
+using bench::PeakKib;
 
 // Child: parses (and validates) a bare file of the given size, then prints its
 // peak memory, the outcome and the time.

@@ -26,6 +26,7 @@
 #include "fin/reader.h"
 #include "fin/validate.h"
 #include "fin/writer.h"
+#include "peak_memory.h"
 #include "statement_file.h"
 
 namespace {
@@ -41,17 +42,7 @@ double Seconds(Clock::time_point since) {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-long PeakKib() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long kib = 0;
-    while (status >> key)
-        if (key == "VmHWM:") {
-            status >> kib;
-            break;
-        }
-    return kib;
-}
+using bench::PeakKib;
 
 // What a conversion does before it writes.
 bool ReadStatement(const std::string& path, fin::StatementSet& set) {
