@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/utf.h"
@@ -24,7 +25,7 @@ constexpr std::uint64_t kMaxStoreBytes = RegistryKey::kMaxStoreBytes;
 constexpr int kMaxKeptAside = 1000;  // ".bad" and ".bad.1" to ".bad.999"
 constexpr char kHeader[] = "# Settings store: name<TAB>type<TAB>value; types string, dword, binary (hex)\n";
 
-wchar_t Fold(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
+constexpr wchar_t Fold(wchar_t c) { return AsciiLower(c); }
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
