@@ -139,7 +139,7 @@ bool RunPstWriter(const PstWriterJob& job, std::string& output, std::string& err
     }
     const std::string staging = target + ".tmp";
 
-    platform::ProcessSpec launch;
+    platform::ProcessCommand launch;
     launch.program = platform::ToNativePath(job.writerPath);
     launch.args = {"--manifest", platform::ToNativePath(job.manifestPath),
                    "--seed",     platform::ToNativePath(job.seedPath),

@@ -88,8 +88,8 @@ public:
     const std::string& Pdf() const { return pdf_; }
 
     // The program, its sandbox and the environment it runs in.
-    platform::ProcessSpec Launch(const std::wstring& programPath, const std::string& html) const {
-        platform::ProcessSpec launch;
+    platform::ProcessCommand Launch(const std::wstring& programPath, const std::string& html) const {
+        platform::ProcessCommand launch;
         launch.program = platform::ToNativePath(programPath);
         launch.args.push_back("--quiet");
         AppendSandboxArgs(launch.args, html);
@@ -182,7 +182,7 @@ bool RunWkhtmltopdf(const std::wstring& programPath, const std::wstring& htmlPat
         return false;
     }
     const std::string html = AbsoluteNative(htmlPath);
-    platform::ProcessSpec launch = folder.Launch(programPath, html);
+    platform::ProcessCommand launch = folder.Launch(programPath, html);
     auto& a = launch.args;
     a.insert(a.end(), {"--page-size", options.paper != 0 ? "Letter" : "A4"});
     a.insert(a.end(), {"--orientation", landscape ? "Landscape" : "Portrait"});
@@ -232,7 +232,7 @@ bool RunHtmlToPdf(const std::wstring& programPath, const std::wstring& htmlPath,
         error = L"Cannot create a temporary folder for the report.";
         return false;
     }
-    platform::ProcessSpec launch = folder.Launch(programPath, html);
+    platform::ProcessCommand launch = folder.Launch(programPath, html);
     launch.args.insert(launch.args.end(), {"--load-error-handling", "ignore", "--load-media-error-handling",
                                            "ignore", html, folder.Pdf()});
     launch.workingDir = FolderOf(html);

@@ -11,14 +11,14 @@ bool IsConversion(wchar_t c) {
 
 bool IsLength(wchar_t c) { return std::wstring_view(L"hlLqjztIw").find(c) != std::wstring_view::npos; }
 
-struct Spec {
+struct PlaceholderShape {
     std::size_t end = 0;             // index after the placeholder
     std::vector<std::wstring> args;  // what it consumes; empty for "%%"
 };
 
 // Reads the placeholder that starts at text[pos] == '%'.
-Spec ReadSpec(std::wstring_view text, std::size_t pos) {
-    Spec placeholder;
+PlaceholderShape ReadPlaceholder(std::wstring_view text, std::size_t pos) {
+    PlaceholderShape placeholder;
     std::size_t i = pos + 1;
     if (i < text.size() && text[i] == L'%') {
         placeholder.end = i + 1;
@@ -67,7 +67,7 @@ std::vector<std::wstring> Placeholders(std::wstring_view text) {
             ++i;
             continue;
         }
-        Spec placeholder = ReadSpec(text, i);
+        PlaceholderShape placeholder = ReadPlaceholder(text, i);
         out.insert(out.end(), placeholder.args.begin(), placeholder.args.end());
         i = placeholder.end;
     }
@@ -89,7 +89,7 @@ std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wst
             out.push_back(format[i++]);
             continue;
         }
-        Spec placeholder = ReadSpec(format, i);
+        PlaceholderShape placeholder = ReadPlaceholder(format, i);
         if (placeholder.args.empty()) {
             out.push_back(L'%');
         } else if (next != args.end()) {

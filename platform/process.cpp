@@ -57,7 +57,7 @@ void KillGroupAndReap(pid_t pid, int& status) {
 // makes only async-signal-safe calls; argv, envp and the paths are ready
 // before the fork. An exec failure comes back as errno through a pipe that
 // exec closes. Returns 0 or the errno of the failure.
-int ForkExecDyingWithParent(const ProcessSpec& launch, char* const argv[], char* const envp[], int outFd,
+int ForkExecDyingWithParent(const ProcessCommand& launch, char* const argv[], char* const envp[], int outFd,
                             pid_t& pid) {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return errno;
@@ -116,7 +116,7 @@ int ForkExecDyingWithParent(const ProcessSpec& launch, char* const argv[], char*
 
 }  // namespace
 
-ProcessResult RunProcess(const ProcessSpec& launch, std::chrono::milliseconds timeout) {
+ProcessResult RunProcess(const ProcessCommand& launch, std::chrono::milliseconds timeout) {
     ProcessResult result;
     int outPipe[2] = {-1, -1};
     if (launch.captureOutput && pipe2(outPipe, O_CLOEXEC) != 0) {

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-struct ProcessSpec {
+struct ProcessCommand {
     std::string program;                  // path of the executable
     std::vector<std::string> args;        // argv[1..]
     std::vector<std::string> extraEnv;    // "NAME=value" added to (or replacing in) the environment
@@ -36,7 +36,7 @@ struct ProcessResult {
 // no other descriptor inherited, reads its output while it runs, and waits at most
 // `timeout` (zero or negative: no limit). On time-out the group is killed and the
 // child reaped, so nothing is left running.
-ProcessResult RunProcess(const ProcessSpec& launch, std::chrono::milliseconds timeout);
+ProcessResult RunProcess(const ProcessCommand& launch, std::chrono::milliseconds timeout);
 
 // Looks a program name up on PATH; "" when not found. A name with "/" is
 // returned as it is when it names an executable file.

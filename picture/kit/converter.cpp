@@ -30,11 +30,11 @@ bool RunCommand(const std::string& program, const std::vector<std::string>& args
         WriteRawLog("RunCommand: CreateProcess failed err=2 exe=''");
         return false;
     }
-    platform::ProcessSpec spec;
-    spec.program = program;
-    spec.args = args;
-    spec.workingDir = folder;
-    const platform::ProcessResult r = platform::RunProcess(spec, ConverterTimeout());
+    platform::ProcessCommand command;
+    command.program = program;
+    command.args = args;
+    command.workingDir = folder;
+    const platform::ProcessResult r = platform::RunProcess(command, ConverterTimeout());
     if (!r.started) {
         WriteRawLog("RunCommand: CreateProcess failed err=" + r.startError + " exe='" + program + "'");
         return false;

@@ -48,14 +48,14 @@ struct RunResult {
 // the test's own.
 RunResult Convert(const std::vector<std::string>& args) {
     static platform::TempFolder home("cmdlinehome");
-    platform::ProcessSpec spec;
-    spec.program = "/usr/bin/env";
-    spec.args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", OSTRILLA_CONVERSION_PROGRAM};
+    platform::ProcessCommand command;
+    command.program = "/usr/bin/env";
+    command.args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", OSTRILLA_CONVERSION_PROGRAM};
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
-        spec.extraEnv.push_back(std::string(name) + "=" + home.path());
-    spec.args.insert(spec.args.end(), args.begin(), args.end());
-    spec.captureOutput = true;
-    const platform::ProcessResult r = platform::RunProcess(spec, std::chrono::seconds(120));
+        command.extraEnv.push_back(std::string(name) + "=" + home.path());
+    command.args.insert(command.args.end(), args.begin(), args.end());
+    command.captureOutput = true;
+    const platform::ProcessResult r = platform::RunProcess(command, std::chrono::seconds(120));
     return RunResult{r.exited ? r.exitCode : -1, r.output};
 }
 

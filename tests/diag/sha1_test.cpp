@@ -55,7 +55,7 @@ TEST(Sha1, AgreesWithSha1sum) {
     ASSERT_TRUE(tmp.ok());
     std::mt19937 random(42);
     const std::size_t sizes[] = {1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 1000, 65537, 1 << 20};
-    platform::ProcessSpec launch;
+    platform::ProcessCommand launch;
     launch.program = tool;
     launch.captureOutput = true;
     std::vector<std::string> expected;

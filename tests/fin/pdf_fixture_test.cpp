@@ -52,7 +52,7 @@ TEST_P(PdfFromStatementFile, EveryTransactionReadsBack) {
         << platform::WideToUtf8(error);
     EXPECT_EQ(count, set.CountTransactions());
 
-    platform::ProcessSpec launch;
+    platform::ProcessCommand launch;
     launch.program = pdftotext;
     launch.args = {"-layout", "-enc", "UTF-8", out, "-"};
     launch.captureOutput = true;

@@ -181,7 +181,7 @@ protected:
         ASSERT_FALSE(platform::FindOnPath("pdftotext").empty()) << "poppler-utils (pdftotext) is missing";
     }
     std::string PdfText() {
-        platform::ProcessSpec launch;
+        platform::ProcessCommand launch;
         launch.program = platform::FindOnPath("pdftotext");
         launch.args = {"-layout", "-enc", "UTF-8", out_, "-"};
         launch.captureOutput = true;

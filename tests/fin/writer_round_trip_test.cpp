@@ -82,7 +82,7 @@ TEST_P(WriterRoundTrip, PeerReaderCountsTheSameTransactions) {
     const std::wstring path = Out(".qbo");
     std::wstring error;
     ASSERT_TRUE(MakeQboWriter()->Write(set, QboOptions(), path, error, nullptr));
-    platform::ProcessSpec launch;
+    platform::ProcessCommand launch;
     launch.program = ofxdump;
     launch.args = {platform::ToNativePath(path)};
     launch.captureOutput = true;
@@ -107,7 +107,7 @@ TEST_P(WriterRoundTrip, PythonCsvReadsTheSameCells) {
     ASSERT_TRUE(writer->Write(set, options, path, error, nullptr));
 
     // Python prints every cell as one JSON line per row; we build the same from the model.
-    platform::ProcessSpec launch;
+    platform::ProcessCommand launch;
     launch.program = python;
     launch.args = {"-c",
                    "import csv,json,sys\n"

@@ -34,12 +34,12 @@ std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<
 std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 
 bool RunTool(const std::string& tool, const std::vector<std::string>& args, const std::string& dir) {
-    platform::ProcessSpec spec;
-    spec.program = platform::FindOnPath(tool);
-    if (spec.program.empty()) return false;
-    spec.args = args;
-    spec.workingDir = dir;
-    const platform::ProcessResult r = platform::RunProcess(spec, std::chrono::seconds(60));
+    platform::ProcessCommand command;
+    command.program = platform::FindOnPath(tool);
+    if (command.program.empty()) return false;
+    command.args = args;
+    command.workingDir = dir;
+    const platform::ProcessResult r = platform::RunProcess(command, std::chrono::seconds(60));
     return r.exited && r.exitCode == 0;
 }
 

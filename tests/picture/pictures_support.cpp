@@ -74,11 +74,11 @@ int MaxDifference(const CxImage& a, const CxImage& b) {
 namespace {
 
 platform::ProcessResult RunIdentify(const std::vector<std::string>& args) {
-    platform::ProcessSpec spec;
-    spec.program = platform::FindOnPath("identify");
-    spec.args = args;
-    spec.captureOutput = true;
-    return platform::RunProcess(spec, std::chrono::seconds(60));
+    platform::ProcessCommand command;
+    command.program = platform::FindOnPath("identify");
+    command.args = args;
+    command.captureOutput = true;
+    return platform::RunProcess(command, std::chrono::seconds(60));
 }
 
 }  // namespace

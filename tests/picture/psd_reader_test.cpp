@@ -13,7 +13,7 @@ namespace {
 std::string Be16(unsigned v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
 std::string Be32(std::uint32_t v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
 
-struct PsdSpec {
+struct PsdFile {
     unsigned mode = 3, channels = 3, depth = 8;
     std::uint32_t width = 2, height = 2;
     std::string colourData;
@@ -23,7 +23,7 @@ struct PsdSpec {
     std::string planes;
 };
 
-std::string MakePsd(const PsdSpec& s) {
+std::string MakePsd(const PsdFile& s) {
     std::string f = "8BPS" + Be16(1) + std::string(6, '\0') + Be16(s.channels) + Be32(s.height) +
                     Be32(s.width) + Be16(s.depth) + Be16(s.mode);
     f += Be32(s.colourData.size()) + s.colourData;
@@ -69,7 +69,7 @@ TEST_F(Psd, ColourModesGiveTheirRedGreenBlue) {
     palette[512 + 2] = 7;  // blue
     struct Case {
         const char* name;
-        PsdSpec spec;
+        PsdFile file;
         const char* first;  // the top left pixel
     } cases[] = {
         {"rgb", {3, 3, 8, 2, 2, "", "", false, four + "\x01\x02\x03\x04" + "\xF0\xF1\xF2\xF3"}, "16,1,240"},
@@ -91,7 +91,7 @@ TEST_F(Psd, ColourModesGiveTheirRedGreenBlue) {
         {"lab black", {9, 3, 8, 1, 1, "", "", false, std::string("\x00\x80\x80", 3)}, "0,0,0"},
     };
     for (const auto& c : cases) {
-        const PsdReader r = Load(MakePsd(c.spec));
+        const PsdReader r = Load(MakePsd(c.file));
         ASSERT_EQ(r.result(), kPsdOk) << c.name;
         EXPECT_EQ(Pixel(r, 0), c.first) << c.name;
     }
@@ -100,7 +100,7 @@ TEST_F(Psd, ColourModesGiveTheirRedGreenBlue) {
 TEST_F(Psd, BitmapRowsStayAlignedAtTenPixels) {
     // Two rows of 10 pixels, 2 bytes each: row 0 has only its first pixel set,
     // row 1 only its last.
-    PsdSpec s{0, 1, 1, 10, 2, "", "", false, std::string("\x80\x00\x00\x40", 4)};
+    PsdFile s{0, 1, 1, 10, 2, "", "", false, std::string("\x80\x00\x00\x40", 4)};
     for (bool packed : {false, true}) {
         s.packBits = packed;
         const PsdReader r = Load(MakePsd(s));
@@ -116,7 +116,7 @@ TEST_F(Psd, LayersWithANegativeCountStillGiveTheMergedImage) {
     std::string layer = Be32(0) + Be32(0) + Be32(1) + Be32(1) + Be16(1) + Be16(0) + Be32(2) + "8BIMnorm" +
                         std::string("\xFF\0\0\0", 4) + Be32(0);
     const std::string info = Be16(static_cast<std::uint16_t>(-1)) + layer + Be16(0);
-    PsdSpec s{1, 1, 8, 1, 1, "", Be32(info.size()) + info, false, "\x42"};
+    PsdFile s{1, 1, 8, 1, 1, "", Be32(info.size()) + info, false, "\x42"};
     const PsdReader r = Load(MakePsd(s));
     ASSERT_EQ(r.result(), kPsdOk);
     EXPECT_EQ(r.layers().size(), 1u);
@@ -124,20 +124,20 @@ TEST_F(Psd, LayersWithANegativeCountStillGiveTheMergedImage) {
 }
 
 TEST_F(Psd, SizesAndDamagedFilesAreRefusedWithTheirCodes) {
-    PsdSpec wide{1, 1, 8, 29999, 1, "", "", false, std::string(29999, '\x11')};
+    PsdFile wide{1, 1, 8, 29999, 1, "", "", false, std::string(29999, '\x11')};
     EXPECT_EQ(Load(MakePsd(wide)).result(), kPsdOk);
     wide.width = 30000;
     wide.planes += '\x11';
     EXPECT_EQ(Load(MakePsd(wide)).result(), kPsdReadFailed);
 
-    PsdSpec indexed{2, 1, 8, 1, 1, "", "", false, "\x00"};
+    PsdFile indexed{2, 1, 8, 1, 1, "", "", false, "\x00"};
     EXPECT_EQ(Load(MakePsd(indexed)).result(), kPsdConversionFailed) << "no colour table";
     indexed.colourData = std::string(767, '\0');
     EXPECT_EQ(Load(MakePsd(indexed)).result(), kPsdConversionFailed) << "short colour table";
 
     // A raw image that declares more data than the file holds is refused
     // before its buffer is made.
-    PsdSpec big{3, 3, 16, 20000, 20000, "", "", false, "tiny"};
+    PsdFile big{3, 3, 16, 20000, 20000, "", "", false, "tiny"};
     EXPECT_EQ(Load(MakePsd(big)).result(), kPsdReadFailed);
 
     std::string unknown = MakePsd({3, 3, 8, 1, 1, "", "", false, "abc"});
@@ -154,8 +154,8 @@ TEST_F(Psd, EveryCutOfAFileEndsWithAnErrorNeverACrash) {
                               "8BIMnorm" + std::string("\xFF\0\0\0", 4) + Be32(0);
     const std::string info = Be16(1) + layer;
     std::string palette(768, '\x05');
-    for (const PsdSpec& s : {PsdSpec{3, 3, 8, 2, 2, "", Be32(info.size()) + info, true, std::string(12, 'x')},
-                             PsdSpec{2, 1, 8, 2, 2, palette, "", false, std::string(4, '\x01')}}) {
+    for (const PsdFile& s : {PsdFile{3, 3, 8, 2, 2, "", Be32(info.size()) + info, true, std::string(12, 'x')},
+                             PsdFile{2, 1, 8, 2, 2, palette, "", false, std::string(4, '\x01')}}) {
         const std::string whole = MakePsd(s);
         ASSERT_EQ(Load(whole).result(), kPsdOk);
         for (std::size_t n = 0; n + 1 < whole.size(); ++n) {

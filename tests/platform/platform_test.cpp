@@ -27,8 +27,8 @@ bool Running(pid_t pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
-ProcessSpec Shell(const std::string& script) {
-    ProcessSpec launch;
+ProcessCommand Shell(const std::string& script) {
+    ProcessCommand launch;
     launch.program = "/bin/sh";
     launch.args = {"-c", script};
     return launch;
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ProcessStart, testing::Bool(),
                          [](const auto& info) { return info.param ? "DyingWithParent" : "Spawned"; });
 
 TEST_P(ProcessStart, ExitCodeOutputAndTimeout) {
-    ProcessSpec echo = Shell("printf out; printf err >&2; printf \" $X $(pwd)\"; exit 7");
+    ProcessCommand echo = Shell("printf out; printf err >&2; printf \" $X $(pwd)\"; exit 7");
     echo.captureOutput = true;
     echo.dieWithParent = GetParam();
     echo.extraEnv = {"X=y"};
@@ -136,7 +136,7 @@ TEST_P(ProcessStart, ExitCodeOutputAndTimeout) {
     // A child that never ends, with a grandchild in its group: both are killed.
     TempFolder t("proc");
     const std::string pidFile = t.path() + "/pid";
-    ProcessSpec hang = Shell("sleep 1000 & echo $! > " + pidFile + "; wait");
+    ProcessCommand hang = Shell("sleep 1000 & echo $! > " + pidFile + "; wait");
     hang.dieWithParent = GetParam();
     r = RunProcess(hang, std::chrono::milliseconds(300));
     EXPECT_TRUE(r.timedOut);
@@ -147,7 +147,7 @@ TEST_P(ProcessStart, ExitCodeOutputAndTimeout) {
     for (int i = 0; i < 200 && Running(grandchild); ++i) usleep(10000);
     EXPECT_FALSE(Running(grandchild));
 
-    ProcessSpec missing;
+    ProcessCommand missing;
     missing.program = "/nonexistent/program";
     missing.dieWithParent = GetParam();
     r = RunProcess(missing, std::chrono::seconds(1));
@@ -168,7 +168,7 @@ TEST(Process, ChildDiesWithAKilledParent) {
         const pid_t parent = fork();
         ASSERT_GE(parent, 0);
         if (parent == 0) {
-            ProcessSpec sleeper =
+            ProcessCommand sleeper =
                 Shell("echo $$ > " + pidFile + ".tmp; mv " + pidFile + ".tmp " + pidFile + "; exec sleep 30");
             sleeper.dieWithParent = dying;
             RunProcess(sleeper, std::chrono::seconds(60));
@@ -189,7 +189,7 @@ TEST(Process, ChildDiesWithAKilledParent) {
 }
 
 TEST(Process, LargeOutputDoesNotDeadlock) {
-    ProcessSpec big = Shell("head -c 3000000 /dev/zero");
+    ProcessCommand big = Shell("head -c 3000000 /dev/zero");
     big.captureOutput = true;
     ProcessResult r = RunProcess(big, std::chrono::seconds(20));
     EXPECT_TRUE(r.exited);
@@ -201,7 +201,7 @@ TEST(Process, LargeOutputDoesNotDeadlock) {
 }
 
 TEST(Process, ChildGetsExtraEnvironment) {
-    ProcessSpec env = Shell("printf %s \"$QT_QPA_PLATFORM\"");
+    ProcessCommand env = Shell("printf %s \"$QT_QPA_PLATFORM\"");
     env.captureOutput = true;
     env.extraEnv = {"QT_QPA_PLATFORM=offscreen"};
     EXPECT_EQ(RunProcess(env, std::chrono::seconds(5)).output, "offscreen");

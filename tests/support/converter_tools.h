@@ -28,11 +28,11 @@ inline void InstallFakeWkhtmltopdf(const std::string& folder, const std::string&
 
 // The text of a PDF as pdftotext reads it ("" when it cannot).
 inline std::string PdfText(const std::string& pdf) {
-    platform::ProcessSpec spec;
-    spec.program = platform::FindOnPath("pdftotext");
-    spec.args = {pdf, "-"};
-    spec.captureOutput = true;
-    return platform::RunProcess(spec, std::chrono::seconds(30)).output;
+    platform::ProcessCommand command;
+    command.program = platform::FindOnPath("pdftotext");
+    command.args = {pdf, "-"};
+    command.captureOutput = true;
+    return platform::RunProcess(command, std::chrono::seconds(30)).output;
 }
 
 }  // namespace test_tools

@@ -19,15 +19,15 @@ namespace test {
 namespace {
 
 bool Openssl(const std::vector<std::string>& args, std::string& error) {
-    platform::ProcessSpec spec;
-    spec.program = platform::FindOnPath("openssl");
-    spec.args = args;
-    spec.captureOutput = true;
-    if (spec.program.empty()) {
+    platform::ProcessCommand command;
+    command.program = platform::FindOnPath("openssl");
+    command.args = args;
+    command.captureOutput = true;
+    if (command.program.empty()) {
         error = "openssl not found";
         return false;
     }
-    const platform::ProcessResult r = platform::RunProcess(spec, std::chrono::seconds(60));
+    const platform::ProcessResult r = platform::RunProcess(command, std::chrono::seconds(60));
     if (r.exited && r.exitCode == 0) return true;
     error = "openssl " + args.front() + " failed: " + r.output + r.startError;
     return false;

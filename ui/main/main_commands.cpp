@@ -8,6 +8,7 @@
 
 #include "app/statement_preview.h"
 #include "app/statement_run.h"
+#include "fin/text.h"
 #include "locale/locale_manager_base.h"
 #include "platform/path.h"
 #include "ui/controls/thumbs_list_ctrl.h"
@@ -27,18 +28,8 @@ bool IsFolder(const std::wstring& path) {
 }
 
 // "Text|*.a;*.b|Text|*.*|" into picker filters.
-std::vector<std::pair<std::wstring, std::wstring>> FiltersOf(const std::wstring& spec) {
-    std::vector<std::wstring> parts;
-    std::wstring part;
-    for (wchar_t c : spec) {
-        if (c == L'|') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
+std::vector<std::pair<std::wstring, std::wstring>> FiltersOf(const std::wstring& patterns) {
+    const std::vector<std::wstring> parts = fin::SplitText(patterns, L'|');
     std::vector<std::pair<std::wstring, std::wstring>> filters;
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
         if (!parts[i].empty()) filters.emplace_back(parts[i], parts[i + 1]);

@@ -29,7 +29,7 @@ struct ChildRun {
 class CrashTest : public test::PrivateFolderTest {
 protected:
     ChildRun RunChild(const std::string& mode, const std::string& folder) {
-        platform::ProcessSpec launch;
+        platform::ProcessCommand launch;
         launch.program = DIAG_CRASH_CHILD;
         launch.args = {mode, folder};
         launch.captureOutput = true;
