@@ -6,7 +6,6 @@
 //
 // Peak memory is measured in a fresh run of this program per case (VmHWM of
 // that process image alone).
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "fin/reader.h"
 #include "fin/validate.h"
 #include "peak_memory.h"
+#include "platform/process.h"
 #include "platform/utf.h"
 #include "tests/fin/colliding_names.h"
 
@@ -82,31 +82,15 @@ int BareChild(std::size_t bytes, bool validate) {
 }
 
 std::string RunChild(const std::vector<std::string>& args, long limitMib) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> all{"/proc/self/exe"};
-    all.insert(all.end(), args.begin(), args.end());
-    if (limitMib > 0) all.push_back("--limit-mib=" + std::to_string(limitMib));
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n = 0;
-    while (spawned == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
-    close(fds[0]);
-    int status = 0;
-    if (spawned == 0) waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) out = "killed by signal " + std::to_string(WTERMSIG(status));
-    return out;
+    platform::ProcessCommand child;
+    child.program = "/proc/self/exe";
+    child.args = args;
+    if (limitMib > 0) child.args.push_back("--limit-mib=" + std::to_string(limitMib));
+    child.captureOutput = true;
+    const platform::ProcessResult r = platform::RunProcess(child, std::chrono::milliseconds(0));
+    if (r.started && !r.exited && r.termSignal != 0)
+        return "killed by signal " + std::to_string(r.termSignal);
+    return r.output;
 }
 
 void ReportBare(std::size_t mib, bool validate, long limitMib) {

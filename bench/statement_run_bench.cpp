@@ -8,7 +8,6 @@
 //   statement_run_bench [--runs=N]
 //   statement_run_bench --make-statement <path> <transactions>   (a file for hyperfine)
 //   statement_run_bench --read-child <path>                      (one run)
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include "fin/validate.h"
 #include "fin/writer.h"
 #include "peak_memory.h"
+#include "platform/process.h"
 #include "statement_file.h"
 
 namespace {
@@ -114,31 +114,16 @@ int BatchChild(const std::string& folder, bool threads) {
 // Runs a program with the given arguments; its stdout, and the wall time from
 // spawn to exit.
 std::string Run(const std::vector<std::string>& args, double* wall) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> all = args;
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    if (args.empty()) return {};
+    platform::ProcessCommand child;
+    child.program = args[0].find('/') == std::string::npos ? platform::FindOnPath(args[0]) : args[0];
+    child.args.assign(args.begin() + 1, args.end());
+    child.captureOutput = true;
     const auto t0 = Clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n = 0;
-    while (spawned == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
-    close(fds[0]);
-    int status = 0;
-    if (spawned == 0) waitpid(child, &status, 0);
+    const platform::ProcessResult r = platform::RunProcess(child, std::chrono::milliseconds(0));
     if (wall) *wall = Seconds(t0);
-    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return out;
+    if (!r.exited || r.exitCode != 0) return {};
+    return r.output;
 }
 
 struct Figures {
