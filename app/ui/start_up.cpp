@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -83,6 +84,10 @@ int RunWindow(int argc, char** argv, const std::wstring& commandLine, bool showU
         Tell(L"a graphical display is needed for the window (DISPLAY and WAYLAND_DISPLAY are not set)");
         return 1;
     }
+    // wx's own messages go to standard error. Its default target would show
+    // them in a message box, which crashes GTK when the display could not be
+    // opened and would be a surprise window otherwise.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
     wxApp::SetInstance(new COstrillaApp(commandLine, showUsage, folder));
     // wx and GTK see the program's name only: the command line has been read.
     int wxArgc = 1;

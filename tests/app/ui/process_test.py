@@ -87,9 +87,18 @@ class ProgramCase(unittest.TestCase):
 
     def start_first(self, *args):
         p = self.start(*args)
-        self.assertTrue(wait_until(lambda: os.path.exists(self.socket_path) and self.window_count() == 1),
-                        "the first instance did not come up: " + self.log())
+        if not wait_until(lambda: os.path.exists(self.socket_path) and self.window_count() == 1, 20):
+            self.fail("the first instance did not come up (%s): %s" % (self.describe(p), self.log()))
         return p
+
+    def describe(self, p):
+        """How a process stands, for a failure message: its end and its
+        standard error, or the stacks of its threads while it still runs."""
+        if p.poll() is not None:
+            return "ended with %s, stderr: %s" % (p.returncode, p.stderr.read().decode("utf-8", "replace"))
+        stacks = subprocess.run(["gdb", "-q", "-batch", "-p", str(p.pid), "-ex", "thread apply all bt 30"],
+                                capture_output=True, text=True, timeout=60).stdout
+        return "still running, stacks:\n" + stacks
 
     def window_count(self):
         """Mapped top-level windows of the program on the display."""
@@ -147,13 +156,18 @@ class Roads(ProgramCase):
         self.assertEqual(size.stdout, "32x24")
 
     def test_window_road_without_display_says_so(self):
-        env = dict(self.env)
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        code, err, took = self.run_to_end(env=env, timeout=10)
-        self.assertEqual(code, 1)
-        self.assertIn("display is needed", err)
-        self.assert_private_store()
+        for display in (None, ":4093"):  # none set, or one that nobody serves
+            with self.subTest(display=display):
+                env = dict(self.env)
+                env.pop("DISPLAY", None)
+                env.pop("WAYLAND_DISPLAY", None)
+                if display:
+                    env["DISPLAY"] = display
+                code, err, took = self.run_to_end(env=env, timeout=10)
+                self.assertEqual(code, 1, err)
+                self.assertIn("display is needed", err)
+                self.assertNotIn("Gtk-ERROR", err)
+                self.assert_private_store()
 
     def test_usage_goes_to_standard_error(self):
         env = dict(self.env)
