@@ -21,7 +21,9 @@
 #include "app/app_options.h"
 #include "locale/locale_manager.h"
 #include "locale/placeholders.h"
+#include "picture/ui/dib_static.h"
 #include "ui/controls/resources.h"
+#include "ui/controls/thumbnail_control.h"
 #include "ui/controls/thumbs_list_ctrl.h"
 #include "ui/controls/wait_dlg.h"
 #include "ui/core/wx_text.h"
@@ -160,6 +162,10 @@ COstrillaDlg::COstrillaDlg(wxWindow* parent, locale::LocaleManagerBase& texts, a
         e.Skip();
         if (recorded_) LayoutControls(false);
     });
+    Bind(picture::EVT_PREVIEW_LOADED, [this](wxCommandEvent& e) {
+        OnPreviewLoaded(e.GetInt() != 0, static_cast<std::uint32_t>(e.GetExtraLong()));
+    });
+    Bind(EVT_THUMBNAIL_LCLICKED, [this](wxCommandEvent& e) { OnThumbnailClicked(FromWx(e.GetString())); });
     Bind(wxEVT_MENU, &COstrillaDlg::OnCommand, this);
     Bind(wxEVT_BUTTON, &COstrillaDlg::OnCommand, this);
     Bind(wxEVT_TOGGLEBUTTON, &COstrillaDlg::OnCommand, this);
@@ -236,7 +242,11 @@ void COstrillaDlg::CreateControls() {
     page_ = new CPageConvert(tabs_, texts_);
     tabs_->AddPage(page_, "Convert", true, 0);
 
-    // The statement preview stands on the picture preview's rectangle.
+    // The picture preview control, hidden: the statement preview stands on
+    // its rectangle.
+    picturePreview_ = new picture::CDIBStatic(panel_, kIdPicturePreview);
+    picturePreview_->SetCursor(wxCursor(wxCURSOR_HAND));
+    picturePreview_->Hide();
     preview_ = new wxTextCtrl(
         panel_, kIdStatementPreview, "", wxDefaultPosition, wxDefaultSize,
         wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL | wxHSCROLL | wxTE_DONTWRAP | wxBORDER_THEME);
@@ -299,6 +309,7 @@ void COstrillaDlg::LayoutControls(bool record) {
         if (!w) continue;
         const LayoutRect r = PlaceAnchored(rec, client);
         w->SetSize(r.x, r.y, r.width, r.height);
+        if (id == kIdPicturePreview) picturePreview_->SetSize(r.x, r.y, r.width, r.height);
     }
     panel_->Refresh();
 }

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,9 @@ struct AppOptions;
 }
 namespace locale {
 class LocaleManagerBase;
+}
+namespace picture {
+class CDIBStatic;
 }
 
 namespace ui {
@@ -120,6 +124,25 @@ public:
     CWaitDlg* WaitDialog() const { return wait_; }
     const WindowToken& Token() const { return token_; }
 
+    // Picture side. The picture preview control stands hidden behind the
+    // statement preview box; the window admits statement files only, so in
+    // this program it never receives a picture.
+    // Loads the current file into the picture preview when it is a picture.
+    void ShowCurrentImage();
+    // An asynchronous preview load ended: `resolution` holds the X DPI in its
+    // low and the Y DPI in its high 16 bits.
+    void OnPreviewLoaded(bool success, std::uint32_t resolution);
+    // A thumbnail was clicked: its path becomes the current file.
+    void OnThumbnailClicked(const std::wstring& path);
+    // The preview picture's size, 1280 x 1024 without one.
+    int GetImageWidth() const;
+    int GetImageHeight() const;
+    // The resize page's target sides in pixels: the value itself for a pixel
+    // unit, the preview picture's side times the percentage otherwise.
+    int GetTargetWidthPixels();
+    int GetTargetHeightPixels();
+    picture::CDIBStatic* PicturePreview() const { return picturePreview_; }
+
     // The Options command runs what the application connects here.
     void SetOptionsCommand(std::function<void()> command) { optionsCommand_ = std::move(command); }
 
@@ -152,6 +175,9 @@ private:
     void RunFinished();
     void SetBusy(bool busy);
     void PictureBatchFinished();
+    // The window's own values to and from their controls.
+    void ExchangeToControls();
+    void ExchangeFromControls();
 
     locale::LocaleManagerBase& texts_;
     app::AppOptions& options_;
@@ -166,6 +192,7 @@ private:
     wxStaticText* fileCount_ = nullptr;
     wxCheckBox* folderStructure_ = nullptr;
     wxTextCtrl* preview_ = nullptr;
+    picture::CDIBStatic* picturePreview_ = nullptr;
     wxButton* start_ = nullptr;
 
     wxSize baseUnits_;
