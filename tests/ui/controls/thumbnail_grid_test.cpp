@@ -164,6 +164,16 @@ TEST_F(ThumbnailGridTest, PicturesOfSeveralTypesShowWithNamesAndSizes) {
     EXPECT_EQ(grid_->Rows(), (12 + columns - 1) / columns);
     ui_test::Pump(200);
     EXPECT_FALSE(ui_test::SaveScreenshot(frame_, "thumbnail_grid").empty());
+    // One selected, one under the mouse.
+    CThumbnailButton* chosen = grid_->Buttons()[1];
+    Mouse(chosen, wxEVT_MOTION);
+    Mouse(chosen, wxEVT_LEFT_DOWN);
+    Mouse(chosen, wxEVT_LEFT_UP);
+    Mouse(chosen, wxEVT_LEAVE_WINDOW);
+    Mouse(grid_->Buttons()[2], wxEVT_MOTION);
+    ui_test::Pump(200);
+    EXPECT_FALSE(ui_test::SaveScreenshot(frame_, "thumbnail_grid_selected_and_hovered").empty());
+    Mouse(grid_->Buttons()[2], wxEVT_LEAVE_WINDOW);
 
     // A lower grid: the wheel brings the lower rows in; they are loaded too.
     grid_->SetSize(grid_->GetSize().x, 250);
@@ -262,6 +272,9 @@ TEST_F(ThumbnailGridTest, RemoveSelectedRearrangesAndRemoveAllEmptiesEverything)
     EXPECT_TRUE(grid_->GetChildren().empty());
     EXPECT_EQ(grid_->PathsAdded(), 0);
     EXPECT_EQ(grid_->Columns(), grid_->GetClientSize().x / 84);
+
+    grid_->FitToParent(0, 600, 700);
+    EXPECT_EQ(grid_->GetRect(), wxRect(6, 6, 588, 380));
 }
 
 TEST_F(ThumbnailGridTest, PathsBeyondTheLimitOnlyWait) {
