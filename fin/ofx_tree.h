@@ -2,10 +2,10 @@
 // left unclosed) and the XML form. Nodes live in one vector in document order
 // and refer to each other by index; node 0 is the root "#DOCUMENT".
 //
-// Element texts are kept compactly in one byte arena (UTF-8, surrogate code
-// points included), so the decoded file text can be released once the tree is
-// built: a statement file of many transactions then needs the model, the tree
-// and the arena, not the wide text as well.
+// The tree is built from UTF-8 text (surrogate code points included), most
+// often the file's own bytes, and keeps element texts in one byte arena of the
+// same form: a statement file of many transactions needs the bytes, the model,
+// the tree and the arena, never a wide copy of the file.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,9 @@ struct TreeRepairs {
 };
 
 // Builds the tree of the whole text (the tree is emptied first). Never fails.
+// The text is UTF-8 in the arena's form (AppendArenaText).
+void BuildTree(std::string_view text, Tree& tree, TreeRepairs& repairs);
+// The same for a wide text.
 void BuildTree(std::wstring_view text, Tree& tree, TreeRepairs& repairs);
 
 // First direct child with the tag; -1 when none or the node is not in the tree.

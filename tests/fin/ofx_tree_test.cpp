@@ -157,6 +157,18 @@ TEST(OfxTree, TextInRuns) {
     // Entities that decode to white space at an end are trimmed away.
     const Built w = Build(L"<A>&#32;x&nbsp;</A>");
     EXPECT_EQ(NodeText(w.tree, 1), L"x");
+    // The wide white space is trimmed as the text stands, and only it: U+00E0
+    // and U+20AF end in the same bytes as U+00A0 and U+202F.
+    const struct {
+        const wchar_t* text;
+        const wchar_t* value;
+    } ends[] = {
+        {L"<A>\u00A0\u202F x\u00A0y \uFEFF\u00A0</A>", L"x\u00A0y"},
+        {L"<A>\u00E0x\u00E0</A>", L"\u00E0x\u00E0"},
+        {L"<A>\u20AFx\u20AF\u202F</A>", L"\u20AFx\u20AF"},
+        {L"<A>\u00A0</A><B>1</B>", L""},
+    };
+    for (const auto& c : ends) EXPECT_EQ(NodeText(Build(c.text).tree, 1), c.value) << c.text;
 }
 
 // A CDATA section is text as it stands, in SGML and XML; one without its "]]>"
