@@ -31,7 +31,7 @@ Amount Transaction::SplitSum() const {
 
 std::wstring Transaction::CategoryText() const {
     if (!transferAccount.empty()) return L"[" + transferAccount + L"]";
-    if (!category.empty()) return category;
+    if (!category.empty()) return category.str();
     for (const Split& s : splits) {
         if (!s.transferAccount.empty()) return L"[" + s.transferAccount + L"]";
         if (!s.category.empty()) return s.category;
@@ -180,16 +180,31 @@ std::int32_t FileFormatFromFileName(const std::wstring& name) {
     return 0;
 }
 
-std::int32_t TxnKindFromTrnType(const std::wstring& text) {
-    const std::wstring k = Key(text);
-    if (k == L"OTHER") return 18;
+namespace {
+
+// The text trimmed and upper-cased equals the upper-case word; no copies, as
+// the reader asks this for every transaction.
+bool KeyEquals(std::wstring_view text, std::wstring_view word) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && IsWhite(text[b])) ++b;
+    while (e > b && IsWhite(text[e - 1])) --e;
+    if (e - b != word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (FoldUpper(text[b + i]) != word[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::int32_t TxnKindFromTrnType(std::wstring_view text) {
+    if (KeyEquals(text, L"OTHER")) return 18;
     for (std::int32_t code = 1; code <= 17; ++code)
-        if (k == kKinds[code].trnType) return code;
+        if (KeyEquals(text, kKinds[code].trnType)) return code;
     return 0;
 }
 
-std::int32_t TxnKindFromText(const std::wstring& text) {
-    const std::wstring k = Key(text);
+std::int32_t TxnKindFromText(std::wstring_view text) {
+    const std::wstring k = ToUpper(Trim(text));
     if (k.empty()) return 0;
     if (std::int32_t code = TxnKindFromTrnType(k)) return code;
     for (std::int32_t code = 1; code < kKindCount; ++code)

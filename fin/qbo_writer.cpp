@@ -116,7 +116,7 @@ public:
         Spill(false);
     }
     // A value from the statements or the options.
-    void Text(std::wstring_view tag, const std::wstring& value) {
+    void Text(std::wstring_view tag, std::wstring_view value) {
         Raw(tag, ToCp1252Text(EscapeHtml(Trim(value))));
     }
     void Date(std::wstring_view tag, const DateTime& d) { Raw(tag, FormatOfxDate(d, true)); }
@@ -371,7 +371,7 @@ public:
         doc.Text(L"CHECKNUM", t.checkNum);
         doc.Text(L"REFNUM", t.refNum);
         bool address = false;
-        for (const std::wstring* f : {&t.addr1, &t.addr2, &t.city, &t.state, &t.postalCode, &t.phone})
+        for (const CompactText* f : {&t.addr1, &t.addr2, &t.city, &t.state, &t.postalCode, &t.phone})
             if (!Trim(*f).empty()) address = true;
         if (address) {
             doc.Open(L"PAYEE");
