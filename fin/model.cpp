@@ -75,7 +75,7 @@ namespace {
 std::wstring Key(const std::wstring& text) { return ToUpper(Trim(text)); }
 
 struct KindRow {
-    const wchar_t* trnType;
+    std::wstring_view trnType;
     const wchar_t* displayName;
     std::array<const wchar_t*, 4> words;
 };
@@ -182,24 +182,25 @@ std::int32_t FileFormatFromFileName(const std::wstring& name) {
 
 namespace {
 
-// The text trimmed and upper-cased equals the upper-case word; no copies, as
-// the reader asks this for every transaction.
-bool KeyEquals(std::wstring_view text, std::wstring_view word) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && IsWhite(text[b])) ++b;
-    while (e > b && IsWhite(text[e - 1])) --e;
-    if (e - b != word.size()) return false;
+// The trimmed text, upper-cased, equals the upper-case word.
+bool KeyEquals(std::wstring_view key, std::wstring_view word) {
+    if (key.size() != word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)
-        if (FoldUpper(text[b + i]) != word[i]) return false;
+        if (FoldUpper(key[i]) != word[i]) return false;
     return true;
 }
 
 }  // namespace
 
+// Without copies: the reader asks this for every transaction.
 std::int32_t TxnKindFromTrnType(std::wstring_view text) {
-    if (KeyEquals(text, L"OTHER")) return 18;
+    std::size_t b = 0, e = text.size();
+    while (b < e && IsWhite(text[b])) ++b;
+    while (e > b && IsWhite(text[e - 1])) --e;
+    const std::wstring_view key = text.substr(b, e - b);
+    if (KeyEquals(key, L"OTHER")) return 18;
     for (std::int32_t code = 1; code <= 17; ++code)
-        if (KeyEquals(text, kKinds[code].trnType)) return code;
+        if (KeyEquals(key, kKinds[code].trnType)) return code;
     return 0;
 }
 
@@ -218,7 +219,7 @@ std::wstring TxnKindDisplayName(std::int32_t code) {
 }
 
 std::wstring TxnKindTrnType(std::int32_t code) {
-    return (code >= 1 && code <= 17) ? kKinds[code].trnType : L"OTHER";
+    return std::wstring((code >= 1 && code <= 17) ? kKinds[code].trnType : L"OTHER");
 }
 
 }  // namespace fin

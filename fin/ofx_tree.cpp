@@ -136,6 +136,27 @@ void NodeTextInto(const Tree& tree, std::int32_t node, std::wstring& out) {
     TrimEnds(out);
 }
 
+void NodeTextInto(const Tree& tree, std::int32_t node, CompactText& out) {
+    if (!tree.Valid(node)) {
+        out.clear();
+        return;
+    }
+    std::string_view bytes = StoredText(tree, node);
+    if (!IsAscii(bytes)) {
+        std::wstring text;
+        DecodeArenaText(bytes, text);
+        TrimEnds(text);
+        out = text;
+        return;
+    }
+    // ASCII: trimmed as bytes and widened into the text's own block.
+    const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!bytes.empty() && white(bytes.front())) bytes.remove_prefix(1);
+    while (!bytes.empty() && white(bytes.back())) bytes.remove_suffix(1);
+    wchar_t* dst = out.Resize(bytes.size());
+    for (char c : bytes) *dst++ = static_cast<wchar_t>(c);
+}
+
 std::wstring NodeText(const Tree& tree, std::int32_t node) {
     if (!tree.Valid(node)) return {};
     const std::string_view bytes = StoredText(tree, node);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fin/compact_text.h"
 #include "fin/ofx_tag_table.h"
 #include "fin/ofx_tags.h"
 
@@ -67,8 +68,9 @@ std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::int32_t ta
 std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::wstring_view tag, int depth);
 // The node's own text, trimmed; empty for a node outside the tree.
 std::wstring NodeText(const Tree& tree, std::int32_t node);
-// The same into a buffer the caller reuses.
+// The same into a buffer the caller reuses, or straight into a model text.
 void NodeTextInto(const Tree& tree, std::int32_t node, std::wstring& out);
+void NodeTextInto(const Tree& tree, std::int32_t node, CompactText& out);
 // One past the last node of the node's subtree (subtrees are index ranges).
 std::int32_t SubtreeEnd(const Tree& tree, std::int32_t node);
 

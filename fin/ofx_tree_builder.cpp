@@ -71,6 +71,40 @@ std::int32_t ClampLine(std::int64_t line) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(line, std::numeric_limits<std::int32_t>::max()));
 }
 
+// The ids of names seen lately, by their bytes as written: a file repeats a
+// few dozen names, so most tags skip the keyed hash of the tag table. The
+// slot is picked by a plain hash; a crafted file can only make names miss,
+// which costs one comparison before the table's own lookup.
+class NameCache {
+public:
+    std::int32_t Find(std::string_view name) const {
+        if (name.size() > kMaxName) return -1;
+        const Slot& slot = slots_[SlotOf(name)];
+        return slot.size == name.size() && std::string_view(slot.name, slot.size) == name ? slot.id : -1;
+    }
+    void Keep(std::string_view name, std::int32_t id) {
+        if (name.size() > kMaxName) return;
+        Slot& slot = slots_[SlotOf(name)];
+        slot.size = static_cast<std::uint8_t>(name.size());
+        std::copy(name.begin(), name.end(), slot.name);
+        slot.id = id;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256, kMaxName = 19;
+    static std::size_t SlotOf(std::string_view name) {
+        std::uint32_t h = static_cast<std::uint32_t>(name.size());
+        for (char c : name) h = h * 31 + static_cast<unsigned char>(c);
+        return (h ^ (h >> 7)) & (kSlots - 1);
+    }
+    struct Slot {
+        std::uint8_t size = 0;  // 0: free (names are never empty)
+        char name[kMaxName];
+        std::int32_t id = -1;
+    };
+    std::array<Slot, kSlots> slots_{};
+};
+
 struct OpenEntry {
     std::int32_t node = 0;
     std::int32_t lastChild = -1;
@@ -103,6 +137,7 @@ private:
 
     std::string_view text_;
     std::wstring scratch_;  // a run with entities, on its way to the arena
+    NameCache names_;
     Tree& tree_;
     TreeRepairs& repairs_;
     std::int64_t line_ = 1;
@@ -265,7 +300,12 @@ std::size_t TreeBuilder::Tag(std::size_t lt) {
         selfClosing = k > nameEnd && text_[k - 1] == '/';
     }
     if (nameEnd == nameBegin) return end;
-    const std::int32_t tag = tree_.tags.Intern(text_.substr(nameBegin, nameEnd - nameBegin));
+    const std::string_view name = text_.substr(nameBegin, nameEnd - nameBegin);
+    std::int32_t tag = names_.Find(name);
+    if (tag < 0) {
+        tag = tree_.tags.Intern(name);
+        names_.Keep(name, tag);
+    }
     if (tag >= static_cast<std::int32_t>(openCount_.size())) openCount_.resize(tag + 1, 0);
     if (closing) {
         CloseTag(tag, line);

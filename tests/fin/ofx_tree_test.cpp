@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fin/ofx_tree.h"
+#include "fin/text.h"
 
 namespace fin::ofx {
 namespace {
@@ -264,6 +265,28 @@ TEST(OfxTree, ManyDistinctTagsAndCloses) {
     EXPECT_EQ(b.tree.Size(), 5002);
     EXPECT_EQ(b.repairs.unmatchedCloses, 300);
     EXPECT_EQ(NodeText(b.tree, FindChild(b.tree, 1, L"t4999")), L"v");
+}
+
+// Names met again and again, between many others, in other cases and longer
+// than most, each keep their own id.
+TEST(OfxTree, EveryElementKeepsItsName) {
+    std::wstring text = L"<OFX>";
+    std::vector<std::wstring> written;
+    for (int i = 0; i < 2000; ++i) {
+        const std::wstring names[] = {L"N" + std::to_wstring(i), L"stmttrn", L"TRNAMT",
+                                      L"A_NAME_LONGER_THAN_MOST_" + std::to_wstring(i % 7), L"TrnAmt"};
+        for (const std::wstring& name : names) {
+            text += L"<" + name + L"/>";
+            written.push_back(ToUpper(name));
+        }
+    }
+    const Built b = Build(text);
+    ASSERT_EQ(b.tree.Size(), static_cast<std::int32_t>(written.size()) + 2);
+    int wrong = 0;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        wrong += b.tree.TagName(std::int32_t(i) + 2) != written[i];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(b.tree.nodes[3].tag, STMTTRN);
 }
 
 }  // namespace
