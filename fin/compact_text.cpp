@@ -1,6 +1,7 @@
 #include "fin/compact_text.h"
 
 #include <cstring>
+#include <limits>
 #include <new>
 #include <ostream>
 
@@ -10,9 +11,10 @@ namespace fin {
 
 namespace {
 
-constexpr std::size_t kHeader = 2 * sizeof(std::size_t);  // length, capacity
+constexpr std::size_t kHeader = 2 * sizeof(std::uint32_t);  // length, capacity
+static_assert(kHeader % alignof(wchar_t) == 0);
 
-std::size_t* HeaderOf(wchar_t* chars) { return reinterpret_cast<std::size_t*>(chars) - 2; }
+std::uint32_t* HeaderOf(wchar_t* chars) { return reinterpret_cast<std::uint32_t*>(chars) - 2; }
 
 }  // namespace
 
@@ -28,14 +30,14 @@ wchar_t* CompactText::Resize(std::size_t size) {
         return nullptr;
     }
     if (chars_ && HeaderOf(chars_)[1] >= size) {
-        HeaderOf(chars_)[0] = size;
+        HeaderOf(chars_)[0] = static_cast<std::uint32_t>(size);
         chars_[size] = 0;
         return chars_;
     }
-    if (size > (std::size_t(-1) - kHeader) / sizeof(wchar_t) - 1) throw std::bad_alloc();
-    auto* block = static_cast<std::size_t*>(::operator new(kHeader + (size + 1) * sizeof(wchar_t)));
-    block[0] = size;
-    block[1] = size;
+    if (size >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();  // texts stay far below
+    auto* block = static_cast<std::uint32_t*>(::operator new(kHeader + (size + 1) * sizeof(wchar_t)));
+    block[0] = static_cast<std::uint32_t>(size);
+    block[1] = static_cast<std::uint32_t>(size);
     auto* chars = reinterpret_cast<wchar_t*>(block + 2);
     chars[size] = 0;
     Release();

@@ -50,7 +50,7 @@ public:
 
     bool empty() const noexcept { return chars_ == nullptr; }
     std::size_t size() const noexcept {
-        return chars_ ? reinterpret_cast<const std::size_t*>(chars_)[-2] : 0;
+        return chars_ ? reinterpret_cast<const std::uint32_t*>(chars_)[-2] : 0;
     }
     std::size_t length() const noexcept { return size(); }
     const wchar_t* data() const noexcept { return chars_ ? chars_ : L""; }
@@ -99,7 +99,7 @@ private:
     static std::wstring Join(std::wstring_view a, std::wstring_view b);
 
     // The characters, a terminating zero after them; the length and the
-    // capacity stand in the two words before them.
+    // capacity stand in the two 32-bit words before them.
     wchar_t* chars_ = nullptr;
 };
 
