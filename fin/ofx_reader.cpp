@@ -96,8 +96,12 @@ void SgmlOfxParser::Read(std::string_view bytes, const std::wstring& path, const
 
     ofx::Tree tree;
     ofx::TreeRepairs repairs;
-    ofx::BuildTree(text, tree, repairs);
-    std::string().swap(decoded);  // the tree holds every text it needs
+    if (decoded.empty()) {
+        ofx::BuildTreeInPlace(text, tree, repairs);  // the caller's bytes outlive the tree
+    } else {
+        ofx::BuildTree(text, tree, repairs);
+        std::string().swap(decoded);  // the tree holds every text it needs
+    }
     AddRepairNotes(context, repairs);
     AddUnlistedTagNote(context, tree);
 

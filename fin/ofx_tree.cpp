@@ -124,6 +124,7 @@ void TrimEnds(std::wstring& text) {
 
 std::string_view StoredText(const Tree& tree, std::int32_t node) {
     const Node& n = tree.nodes[node];
+    if (n.textOffset & kInSource) return tree.source.substr(n.textOffset & ~kInSource, n.textLength);
     return std::string_view(tree.arena).substr(n.textOffset, n.textLength);
 }
 

@@ -115,8 +115,8 @@ struct OpenEntry {
 
 class TreeBuilder {
 public:
-    TreeBuilder(std::string_view text, Tree& tree, TreeRepairs& repairs)
-        : text_(text.substr(0, kMaxTreeText)), tree_(tree), repairs_(repairs) {}
+    TreeBuilder(std::string_view text, Tree& tree, TreeRepairs& repairs, bool inPlace)
+        : text_(text.substr(0, kMaxTreeText)), tree_(tree), repairs_(repairs), inPlace_(inPlace) {}
 
     void Run();
 
@@ -124,6 +124,7 @@ private:
     std::size_t ScanText(std::size_t from, bool& ampersand);
     void AddText(std::size_t begin, std::size_t end, bool ampersand);
     void AppendToTop(std::size_t arenaBegin);
+    void TopTextToArena();
     std::size_t SkipUntil(std::size_t lt, std::size_t from, std::string_view terminator);
     std::size_t Cdata(std::size_t lt);
     std::size_t Tag(std::size_t lt);
@@ -140,6 +141,7 @@ private:
     NameCache names_;
     Tree& tree_;
     TreeRepairs& repairs_;
+    bool inPlace_;
     std::int64_t line_ = 1;
     std::array<OpenEntry, kMaxDepth> stack_{};
     int depth_ = 1;                        // entries in use; entry 0 is the root
@@ -149,10 +151,12 @@ private:
 void TreeBuilder::Run() {
     tree_.nodes.clear();
     tree_.arena.clear();
+    tree_.source = inPlace_ ? text_ : std::string_view();
     tree_.tags = TagTable();
     repairs_ = TreeRepairs{};
     tree_.nodes.reserve(std::min<std::size_t>(text_.size() / 16 + 16, std::size_t(1) << 26));
-    tree_.arena.reserve(text_.size());  // pages are touched only as the texts fill them
+    // Pages are touched only as the texts fill them.
+    tree_.arena.reserve(inPlace_ ? text_.size() / 8 : text_.size());
     AdviseHugePages(tree_.nodes.data(), tree_.nodes.capacity() * sizeof(Node));
     AdviseHugePages(tree_.arena.data(), tree_.arena.capacity());
     tree_.nodes.push_back(Node{});
@@ -216,6 +220,14 @@ void TreeBuilder::AddText(std::size_t begin, std::size_t end, bool ampersand) {
         for (std::size_t w; (w = WhiteAfter(text_, begin, end)) > 0;) begin += w;
     top.endsInCdata = false;
     const std::string_view run = text_.substr(begin, end - begin);
+    Node& node = tree_.nodes[top.node];
+    if (inPlace_ && !ampersand && node.textLength == 0) {  // the common case: one run as it stands
+        node.textOffset = kInSource | static_cast<std::uint32_t>(begin);
+        node.textLength = static_cast<std::uint32_t>(run.size());
+        top.hasText = true;
+        return;
+    }
+    TopTextToArena();
     const std::size_t arenaBegin = tree_.arena.size();
     if (ampersand) {
         scratch_.clear();
@@ -232,6 +244,15 @@ void TreeBuilder::AddText(std::size_t begin, std::size_t end, bool ampersand) {
 // it is on top, and once it has text the next start tag closes it, so no other
 // element writes between two of its runs (comments, instructions and stray
 // closing tags may separate them in the file).
+// A text left in the source moves to the arena before a second run joins it.
+void TreeBuilder::TopTextToArena() {
+    Node& node = tree_.nodes[stack_[depth_ - 1].node];
+    if (!(node.textOffset & kInSource)) return;
+    const std::size_t arenaBegin = tree_.arena.size();
+    tree_.arena.append(text_.substr(node.textOffset & ~kInSource, node.textLength));
+    node.textOffset = static_cast<std::uint32_t>(arenaBegin);
+}
+
 void TreeBuilder::AppendToTop(std::size_t arenaBegin) {
     Node& node = tree_.nodes[stack_[depth_ - 1].node];
     if (node.textLength == 0) node.textOffset = static_cast<std::uint32_t>(arenaBegin);
@@ -267,6 +288,7 @@ std::size_t TreeBuilder::Cdata(std::size_t lt) {
     CountLines(lt, next);
     if (depth_ > 1) {
         OpenEntry& top = stack_[depth_ - 1];
+        TopTextToArena();
         const std::size_t arenaBegin = tree_.arena.size();
         if (top.hasText) {  // keep the white space that separates it from the run before
             std::size_t white = lt;
@@ -369,7 +391,11 @@ void TreeBuilder::CloseTag(std::int32_t tag, std::int32_t line) {
 }  // namespace
 
 void BuildTree(std::string_view text, Tree& tree, TreeRepairs& repairs) {
-    TreeBuilder(text, tree, repairs).Run();
+    TreeBuilder(text, tree, repairs, false).Run();
+}
+
+void BuildTreeInPlace(std::string_view text, Tree& tree, TreeRepairs& repairs) {
+    TreeBuilder(text, tree, repairs, true).Run();
 }
 
 void BuildTree(std::wstring_view text, Tree& tree, TreeRepairs& repairs) {

@@ -15,12 +15,6 @@ struct Built {
     TreeRepairs repairs;
 };
 
-Built Build(std::wstring_view text) {
-    Built b;
-    BuildTree(text, b.tree, b.repairs);
-    return b;
-}
-
 // The tree below the root as "TAG=text(child,child)".
 std::wstring Dump(const Tree& tree, std::int32_t node) {
     std::wstring out;
@@ -32,6 +26,28 @@ std::wstring Dump(const Tree& tree, std::int32_t node) {
         if (tree.nodes[c].firstChild >= 0) out += L"(" + Dump(tree, c) + L")";
     }
     return out;
+}
+
+// Every case is also built in place from its bytes, where texts that stand in
+// one run stay in the text: the same tree with the same texts and repairs.
+Built Build(std::wstring_view text) {
+    Built b;
+    BuildTree(text, b.tree, b.repairs);
+    std::string bytes;
+    AppendArenaText(bytes, text);
+    Built inPlace;
+    BuildTreeInPlace(bytes, inPlace.tree, inPlace.repairs);
+    EXPECT_EQ(Dump(inPlace.tree, 0), Dump(b.tree, 0));
+    EXPECT_EQ(inPlace.tree.Size(), b.tree.Size());
+    for (std::int32_t i = 0; i < std::min(inPlace.tree.Size(), b.tree.Size()); ++i) {
+        EXPECT_EQ(NodeText(inPlace.tree, i), NodeText(b.tree, i)) << i;
+        EXPECT_EQ(inPlace.tree.nodes[i].line, b.tree.nodes[i].line) << i;
+    }
+    EXPECT_EQ(inPlace.repairs.unmatchedCloses, b.repairs.unmatchedCloses);
+    EXPECT_EQ(inPlace.repairs.closedByOuter, b.repairs.closedByOuter);
+    EXPECT_EQ(inPlace.repairs.unterminatedCdata, b.repairs.unterminatedCdata);
+    EXPECT_EQ(inPlace.repairs.firstRepairLine, b.repairs.firstRepairLine);
+    return b;
 }
 std::wstring Dump(const Built& b) { return Dump(b.tree, 0); }
 
