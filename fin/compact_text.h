@@ -57,7 +57,7 @@ public:
     const wchar_t* c_str() const noexcept { return data(); }
     const wchar_t* begin() const noexcept { return data(); }
     const wchar_t* end() const noexcept { return data() + size(); }
-    wchar_t operator[](std::size_t i) const noexcept { return chars_[i]; }
+    wchar_t operator[](std::size_t i) const noexcept { return data()[i]; }
     wchar_t front() const noexcept { return chars_[0]; }
     wchar_t back() const noexcept { return chars_[size() - 1]; }
     void clear() noexcept { Release(); }

@@ -30,6 +30,7 @@ TEST(CompactText, BehavesAsAValue) {
     EXPECT_TRUE(c.empty());
     EXPECT_EQ(c, L"");
     EXPECT_STREQ(c.c_str(), L"");
+    EXPECT_EQ(c[0], L'\0');  // as a std::wstring's s[s.size()]
     // Room filled through the pointer; a smaller size reuses it.
     wchar_t* room = c.Resize(3);
     room[0] = L'a', room[1] = L'b', room[2] = L'c';
