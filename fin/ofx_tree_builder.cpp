@@ -1,6 +1,7 @@
 // Builds the element tree in one pass over the text, UTF-8 in the arena's form
-// (a decoded surrogate is three bytes): element texts are copied to the arena
-// as they stand, without a wide copy of the file.
+// (a decoded surrogate is three bytes), without a wide copy of the file.
+// Element texts go to the arena as they stand, or, built in place, stay where
+// they are when they stand in one run.
 #include <algorithm>
 #include <array>
 #include <limits>
