@@ -42,7 +42,7 @@ std::wstring BuildStatementPreviewText(const std::wstring& path, const locale::L
     if (!set.encodingName.empty()) text = set.encodingName + L"\n\n";
     for (const auto& statement : set.statements)
         for (const auto& t : statement.transactions)
-            text += PreviewLine(fin::FormatDisplayDate(t.dtPosted, 0), t.payee,
+            text += PreviewLine(fin::FormatDisplayDate(t.dtPosted, 0), t.payee.str(),
                                 fin::FormatAmount(t.trnAmt, 2, 2, L'.', false));
     return text;
 }

@@ -400,4 +400,54 @@ std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel,
     return done(Widen(bytes), L"US-ASCII");
 }
 
+namespace {
+
+bool WellFormedUtf8(std::string_view bytes) {
+    return AllAscii(bytes) || StrictUtf8WithMultibyte(bytes, true);
+}
+
+// The code page decodes every ASCII byte to itself (what BytesToWide does with it).
+bool KeepsAscii(int cp) {
+    if (cp == 65001 || cp == 28591) return true;
+    const ByteTable* table = SingleByteTable(cp);
+    if (!table) return false;
+    for (int b = 0; b < 0x80; ++b)
+        if ((*table)[b] != static_cast<wchar_t>(b)) return false;
+    return true;
+}
+
+}  // namespace
+
+// Follows DecodeText's steps; every case it cannot answer cheaply is false
+// (the caller then decodes).
+bool DecodesAsUtf8(std::string_view bytes, const std::wstring& forcedLabel, const std::wstring& headerLabel,
+                   std::size_t& offset, std::wstring* encodingName) {
+    const auto yes = [&](std::size_t from, std::wstring name) {
+        offset = from;
+        if (encodingName) *encodingName = std::move(name);
+        return true;
+    };
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!forcedLabel.empty()) {
+        const int cp = CodePageFromName(forcedLabel);
+        if (cp == 1200 || cp == 1201) return false;
+        if (cp != 0 && (bytes.empty() || CodePageAvailable(cp))) {
+            const bool same = cp == 65001 ? WellFormedUtf8(bytes) : KeepsAscii(cp) && AllAscii(bytes);
+            return same && yes(0, CodePageName(cp));
+        }
+    }
+    if (bytes.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return WellFormedUtf8(bytes.substr(3)) && yes(3, L"UTF-8 (BOM)");
+    if (bytes.size() >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) return false;
+    if (StrictUtf8WithMultibyte(bytes, true)) return yes(0, L"UTF-8");
+    if (!headerLabel.empty()) {
+        int cp = CodePageFromName(headerLabel);
+        if (cp == 20127 || cp == 65001) cp = 1252;
+        if (cp != 0 && cp != 1200 && cp != 1201)
+            return !bytes.empty() && KeepsAscii(cp) && AllAscii(bytes) && yes(0, CodePageName(cp));
+    }
+    if (!AllAscii(bytes)) return false;
+    return yes(0, L"US-ASCII");
+}
+
 }  // namespace fin

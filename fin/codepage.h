@@ -9,6 +9,11 @@ namespace fin {
 
 std::wstring DecodeText(std::string_view bytes, const std::wstring& forcedLabel,
                         const std::wstring& headerLabel, std::wstring* encodingName = nullptr);
+// True when DecodeText's text is the bytes themselves read as UTF-8 from
+// `offset` on (3 after a UTF-8 byte-order mark): well-formed UTF-8, or ASCII
+// in a code page that keeps ASCII as it is. Sets the encoding's name then.
+bool DecodesAsUtf8(std::string_view bytes, const std::wstring& forcedLabel, const std::wstring& headerLabel,
+                   std::size_t& offset, std::wstring* encodingName = nullptr);
 int CodePageFromName(std::wstring_view label);
 std::wstring CodePageName(int codePage);
 std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian, std::size_t offset);

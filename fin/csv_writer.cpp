@@ -32,11 +32,11 @@ public:
     RowBuilder(wchar_t delimiter, const wchar_t* lineEnd, bool guard, bool utf8)
         : delimiter_(delimiter), lineEnd_(lineEnd), guard_(guard), utf8_(utf8) {}
 
-    void Cell(const std::wstring& value) {
+    void Cell(std::wstring_view value) {
         if (hasCell_) row_.push_back(delimiter_);
         hasCell_ = true;
         if (guard_ && NeedsFormulaGuard(value)) {
-            row_ += CsvCell(L"'" + value, delimiter_);
+            row_ += CsvCell(L"'" + std::wstring(value), delimiter_);
             return;
         }
         AppendCell(value);
@@ -59,10 +59,10 @@ public:
 
 private:
     // CsvCell(value) appended in place.
-    void AppendCell(const std::wstring& value) {
+    void AppendCell(std::wstring_view value) {
         if (value.empty()) return;
         const wchar_t specials[] = {delimiter_, L'\r', L'\n', L'"'};
-        const bool quote = value.find_first_of(specials, 0, 4) != std::wstring::npos ||
+        const bool quote = value.find_first_of(std::wstring_view(specials, 4)) != std::wstring_view::npos ||
                            value.front() == L' ' || value.back() == L' ';
         if (!quote) {
             row_ += value;
@@ -102,7 +102,7 @@ std::wstring AccountCell(const Statement& s) {
 }
 
 std::wstring CurrencyCell(const Statement& s, const Transaction& t) {
-    if (!t.curSym.empty()) return t.curSym;
+    if (!t.curSym.empty()) return t.curSym.str();
     return s.curDef.empty() ? s.currency : s.curDef;
 }
 

@@ -31,7 +31,7 @@ Amount Transaction::SplitSum() const {
 
 std::wstring Transaction::CategoryText() const {
     if (!transferAccount.empty()) return L"[" + transferAccount + L"]";
-    if (!category.empty()) return category;
+    if (!category.empty()) return category.str();
     for (const Split& s : splits) {
         if (!s.transferAccount.empty()) return L"[" + s.transferAccount + L"]";
         if (!s.category.empty()) return s.category;
@@ -75,7 +75,7 @@ namespace {
 std::wstring Key(const std::wstring& text) { return ToUpper(Trim(text)); }
 
 struct KindRow {
-    const wchar_t* trnType;
+    std::wstring_view trnType;
     const wchar_t* displayName;
     std::array<const wchar_t*, 4> words;
 };
@@ -180,16 +180,32 @@ std::int32_t FileFormatFromFileName(const std::wstring& name) {
     return 0;
 }
 
-std::int32_t TxnKindFromTrnType(const std::wstring& text) {
-    const std::wstring k = Key(text);
-    if (k == L"OTHER") return 18;
+namespace {
+
+// The trimmed text, upper-cased, equals the upper-case word.
+bool KeyEquals(std::wstring_view key, std::wstring_view word) {
+    if (key.size() != word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (FoldUpper(key[i]) != word[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+// Without copies: the reader asks this for every transaction.
+std::int32_t TxnKindFromTrnType(std::wstring_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && IsWhite(text[b])) ++b;
+    while (e > b && IsWhite(text[e - 1])) --e;
+    const std::wstring_view key = text.substr(b, e - b);
+    if (KeyEquals(key, L"OTHER")) return 18;
     for (std::int32_t code = 1; code <= 17; ++code)
-        if (k == kKinds[code].trnType) return code;
+        if (KeyEquals(key, kKinds[code].trnType)) return code;
     return 0;
 }
 
-std::int32_t TxnKindFromText(const std::wstring& text) {
-    const std::wstring k = Key(text);
+std::int32_t TxnKindFromText(std::wstring_view text) {
+    const std::wstring k = ToUpper(Trim(text));
     if (k.empty()) return 0;
     if (std::int32_t code = TxnKindFromTrnType(k)) return code;
     for (std::int32_t code = 1; code < kKindCount; ++code)
@@ -203,7 +219,7 @@ std::wstring TxnKindDisplayName(std::int32_t code) {
 }
 
 std::wstring TxnKindTrnType(std::int32_t code) {
-    return (code >= 1 && code <= 17) ? kKinds[code].trnType : L"OTHER";
+    return std::wstring((code >= 1 && code <= 17) ? kKinds[code].trnType : L"OTHER");
 }
 
 }  // namespace fin

@@ -1,4 +1,6 @@
-// The statement model: plain value types that own everything they hold.
+// The statement model: plain value types that own everything they hold. The
+// many texts of a transaction are CompactText: one pointer each, nothing for
+// the empty ones.
 // A reader fills a StatementSet, normalising and merging rework it, writers and
 // the preview only read it.
 #pragma once
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fin/compact_text.h"
 #include "fin/money.h"
 
 namespace fin {
@@ -65,40 +68,40 @@ struct Split {
 };
 
 struct InvestmentInfo {
-    std::wstring action;          // the aggregate's tag, e.g. "BUYSTOCK"
-    std::wstring securityName;    // SECNAME
-    std::wstring securityId;      // SECID/UNIQUEID
-    std::wstring securityIdType;  // SECID/UNIQUEIDTYPE
+    CompactText action;          // the aggregate's tag, e.g. "BUYSTOCK"
+    CompactText securityName;    // SECNAME
+    CompactText securityId;      // SECID/UNIQUEID
+    CompactText securityIdType;  // SECID/UNIQUEIDTYPE
     Amount unitPrice;
     Amount units;
     Amount commission;
     Amount fees;
     Amount total;
-    std::wstring spareText;
+    CompactText spareText;
     Amount spareAmount;
     friend bool operator==(const InvestmentInfo&, const InvestmentInfo&) = default;
 };
 
 struct Transaction {
-    std::wstring fitId;
-    std::wstring correctFitId;
-    std::wstring srvrTid;
-    std::wstring refNum;
+    CompactText fitId;
+    CompactText correctFitId;
+    CompactText srvrTid;
+    CompactText refNum;
     DateTime dtPosted;
     Amount trnAmt;
-    std::wstring payee;
-    std::wstring memo;
-    std::wstring checkNum;
-    std::wstring category;
-    std::wstring transferAccount;
-    std::wstring spareText;
+    CompactText payee;
+    CompactText memo;
+    CompactText checkNum;
+    CompactText category;
+    CompactText transferAccount;
+    CompactText spareText;
     std::int32_t kind = 0;  // TxnKind code
-    std::wstring typeText;
+    CompactText typeText;
     std::int32_t clearedStatus = 0;
     DateTime dtUser;
     DateTime dtAvail;
-    std::wstring addr1, addr2, city, state, postalCode, country, phone;
-    std::wstring curSym;
+    CompactText addr1, addr2, city, state, postalCode, country, phone;
+    CompactText curSym;
     Amount curRate;
     std::vector<Split> splits;
     bool isInvestment = false;
@@ -217,8 +220,8 @@ std::wstring FileFormatName(std::int32_t code);
 std::wstring FileFormatExtension(std::int32_t code);
 std::int32_t FileFormatFromFileName(const std::wstring& name);
 
-std::int32_t TxnKindFromTrnType(const std::wstring& text);
-std::int32_t TxnKindFromText(const std::wstring& text);
+std::int32_t TxnKindFromTrnType(std::wstring_view text);
+std::int32_t TxnKindFromText(std::wstring_view text);
 std::wstring TxnKindDisplayName(std::int32_t code);
 std::wstring TxnKindTrnType(std::int32_t code);
 

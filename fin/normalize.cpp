@@ -15,9 +15,9 @@ namespace {
 // account and the category empties. "[]" empties the category.
 template <typename Record>
 void MoveBracketedCategory(Record& record) {
-    const std::wstring& c = record.category;
+    const std::wstring_view c = record.category;
     if (!record.transferAccount.empty() || c.size() < 2 || c.front() != L'[' || c.back() != L']') return;
-    record.transferAccount = c.substr(1, c.size() - 2);
+    record.transferAccount = std::wstring(c.substr(1, c.size() - 2));
     record.category.clear();
 }
 

@@ -151,19 +151,19 @@ void ReadStmtTrn(const ReadContext& context, const Tree& tree, std::int32_t elem
                                             ORIGCURRENCY, BANKACCTTO, CCACCTTO});
     const auto child = kSlots.Find(tree, element);
     t.sourceLine = tree.nodes[element].line;
-    t.typeText = NodeText(tree, child[kType]);
+    NodeTextInto(tree, child[kType], t.typeText);
     t.kind = TxnKindFromTrnType(t.typeText);
     t.dtPosted = ReadDate(context, tree, child[kPosted]);
     t.dtUser = ReadDate(context, tree, child[kUser]);
     t.dtAvail = ReadDate(context, tree, child[kAvail]);
     t.trnAmt = ReadAmount(context, tree, child[kAmount]);
-    t.fitId = NodeText(tree, child[kFitId]);
-    t.correctFitId = NodeText(tree, child[kCorrect]);
-    t.srvrTid = NodeText(tree, child[kSrvr]);
-    t.refNum = NodeText(tree, child[kRef]);
-    t.checkNum = NodeText(tree, child[kCheck]);
-    t.payee = NodeText(tree, child[kName]);
-    t.memo = NodeText(tree, child[kMemo]);
+    NodeTextInto(tree, child[kFitId], t.fitId);
+    NodeTextInto(tree, child[kCorrect], t.correctFitId);
+    NodeTextInto(tree, child[kSrvr], t.srvrTid);
+    NodeTextInto(tree, child[kRef], t.refNum);
+    NodeTextInto(tree, child[kCheck], t.checkNum);
+    NodeTextInto(tree, child[kName], t.payee);
+    NodeTextInto(tree, child[kMemo], t.memo);
     if (const std::int32_t payee = child[kPayee]; payee >= 0) {
         std::wstring name = NodeText(tree, FindChild(tree, payee, NAME));
         if (!name.empty()) t.payee = std::move(name);

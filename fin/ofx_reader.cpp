@@ -72,10 +72,22 @@ void SgmlOfxParser::Read(std::string_view bytes, const std::wstring& path, const
         return;
     }
     const ofx::OfxHeader header = ofx::ReadHeader(bytes);
+    // The tree reads UTF-8: most files are that already (or ASCII) and are read
+    // where they lie; others are decoded and re-encoded once.
     std::wstring encodingName;
-    std::wstring text = DecodeText(bytes, options.forcedEncoding, header.encodingLabel, &encodingName);
+    std::string decoded;
+    std::size_t offset = 0;
+    std::string_view text;
+    if (DecodesAsUtf8(bytes, options.forcedEncoding, header.encodingLabel, offset, &encodingName)) {
+        text = bytes.substr(offset);
+    } else {
+        const std::wstring wide =
+            DecodeText(bytes, options.forcedEncoding, header.encodingLabel, &encodingName);
+        ofx::AppendArenaText(decoded, wide);
+        text = decoded;
+    }
     if (set.encodingName.empty()) set.encodingName = encodingName;
-    if (text.find(L'<') == std::wstring::npos) {
+    if (text.find('<') == std::string_view::npos) {
         ofx::AddNote(context, NoteLevel::Info, L"no OFX markup found in this file", 0);
         return;
     }
@@ -84,8 +96,12 @@ void SgmlOfxParser::Read(std::string_view bytes, const std::wstring& path, const
 
     ofx::Tree tree;
     ofx::TreeRepairs repairs;
-    ofx::BuildTree(text, tree, repairs);
-    std::wstring().swap(text);  // the tree holds every text it needs
+    if (decoded.empty()) {
+        ofx::BuildTreeInPlace(text, tree, repairs);  // the caller's bytes outlive the tree
+    } else {
+        ofx::BuildTree(text, tree, repairs);
+        std::string().swap(decoded);  // the tree holds every text it needs
+    }
     AddRepairNotes(context, repairs);
     AddUnlistedTagNote(context, tree);
 

@@ -3,6 +3,7 @@
 #include "fin/keyed_hash.h"
 #include "fin/ofx_memory.h"
 #include "fin/ofx_tags.h"
+#include "fin/ofx_tree.h"
 #include "fin/text.h"
 
 namespace fin::ofx {
@@ -92,6 +93,20 @@ std::int32_t TagTable::Intern(std::wstring_view name) {
     slots_[slot] = Slot{hash, id};
     if (names_.size() * 2 > slots_.size()) Grow();
     return id;
+}
+
+std::int32_t TagTable::Intern(std::string_view name) {
+    // Names are short and nearly always ASCII: those are widened on the stack.
+    wchar_t buffer[64];
+    if (name.size() <= std::size(buffer)) {
+        std::size_t n = 0;
+        for (; n < name.size() && static_cast<unsigned char>(name[n]) < 0x80; ++n)
+            buffer[n] = static_cast<wchar_t>(name[n]);
+        if (n == name.size()) return Intern(std::wstring_view(buffer, n));
+    }
+    std::wstring wide;
+    DecodeArenaText(name, wide);
+    return Intern(wide);
 }
 
 std::int32_t TagTable::Find(std::wstring_view name) const { return slots_[Probe(name, Hash(name))].id; }

@@ -25,6 +25,8 @@ public:
     // The id of the name, upper-cased; a name not seen before is added, or
     // gets the shared unlisted id once the table is full.
     std::int32_t Intern(std::wstring_view name);
+    // The same for a name in the arena's UTF-8.
+    std::int32_t Intern(std::string_view name);
     // The id of the name, upper-cased; -1 when the table does not hold it.
     std::int32_t Find(std::wstring_view name) const;
     // The stored (upper-case) name; empty for an id outside the table.

@@ -124,6 +124,7 @@ void TrimEnds(std::wstring& text) {
 
 std::string_view StoredText(const Tree& tree, std::int32_t node) {
     const Node& n = tree.nodes[node];
+    if (n.textOffset & kInSource) return tree.source.substr(n.textOffset & ~kInSource, n.textLength);
     return std::string_view(tree.arena).substr(n.textOffset, n.textLength);
 }
 
@@ -134,6 +135,27 @@ void NodeTextInto(const Tree& tree, std::int32_t node, std::wstring& out) {
     if (!tree.Valid(node)) return;
     DecodeArenaText(StoredText(tree, node), out);
     TrimEnds(out);
+}
+
+void NodeTextInto(const Tree& tree, std::int32_t node, CompactText& out) {
+    if (!tree.Valid(node)) {
+        out.clear();
+        return;
+    }
+    std::string_view bytes = StoredText(tree, node);
+    if (!IsAscii(bytes)) {
+        std::wstring text;
+        DecodeArenaText(bytes, text);
+        TrimEnds(text);
+        out = text;
+        return;
+    }
+    // ASCII: trimmed as bytes and widened into the text's own block.
+    const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!bytes.empty() && white(bytes.front())) bytes.remove_prefix(1);
+    while (!bytes.empty() && white(bytes.back())) bytes.remove_suffix(1);
+    wchar_t* dst = out.Resize(bytes.size());
+    for (char c : bytes) *dst++ = static_cast<wchar_t>(c);
 }
 
 std::wstring NodeText(const Tree& tree, std::int32_t node) {

@@ -2,10 +2,11 @@
 // left unclosed) and the XML form. Nodes live in one vector in document order
 // and refer to each other by index; node 0 is the root "#DOCUMENT".
 //
-// Element texts are kept compactly in one byte arena (UTF-8, surrogate code
-// points included), so the decoded file text can be released once the tree is
-// built: a statement file of many transactions then needs the model, the tree
-// and the arena, not the wide text as well.
+// The tree is built from UTF-8 text (surrogate code points included), most
+// often the file's own bytes, never from a wide copy of the file. An element's
+// text is a stretch of those bytes when the tree is built in place and the text
+// stands in one run as it is; texts that were put together (entities, CDATA,
+// runs split by comments) are kept in the tree's arena in the same form.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fin/compact_text.h"
 #include "fin/ofx_tag_table.h"
 #include "fin/ofx_tags.h"
 
@@ -26,14 +28,17 @@ struct Node {
     std::int32_t firstChild = -1;  // children in document order: firstChild, then nextSibling
     std::int32_t nextSibling = -1;
     std::int32_t line = 1;         // line of the "<" that opened the element
-    std::uint32_t textOffset = 0;  // the element's text: bytes in the tree's arena
+    std::uint32_t textOffset = 0;  // the element's text: bytes in the arena, or with kInSource in the source
     std::uint32_t textLength = 0;
 };
+
+constexpr std::uint32_t kInSource = 0x80000000u;
 
 struct Tree {
     std::vector<Node> nodes;
     TagTable tags;
     std::string arena;
+    std::string_view source;  // the text of a tree built in place; it must outlive the tree
 
     std::int32_t Size() const { return static_cast<std::int32_t>(nodes.size()); }
     bool Valid(std::int32_t node) const { return node >= 0 && node < Size(); }
@@ -53,6 +58,12 @@ struct TreeRepairs {
 };
 
 // Builds the tree of the whole text (the tree is emptied first). Never fails.
+// The text is UTF-8 in the arena's form (AppendArenaText).
+void BuildTree(std::string_view text, Tree& tree, TreeRepairs& repairs);
+// The same, with element texts left in the text where they can be: the tree
+// then refers to the text, which must outlive it.
+void BuildTreeInPlace(std::string_view text, Tree& tree, TreeRepairs& repairs);
+// The same for a wide text.
 void BuildTree(std::wstring_view text, Tree& tree, TreeRepairs& repairs);
 
 // First direct child with the tag; -1 when none or the node is not in the tree.
@@ -64,8 +75,9 @@ std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::int32_t ta
 std::int32_t FindDescendant(const Tree& tree, std::int32_t node, std::wstring_view tag, int depth);
 // The node's own text, trimmed; empty for a node outside the tree.
 std::wstring NodeText(const Tree& tree, std::int32_t node);
-// The same into a buffer the caller reuses.
+// The same into a buffer the caller reuses, or straight into a model text.
 void NodeTextInto(const Tree& tree, std::int32_t node, std::wstring& out);
+void NodeTextInto(const Tree& tree, std::int32_t node, CompactText& out);
 // One past the last node of the node's subtree (subtrees are index ranges).
 std::int32_t SubtreeEnd(const Tree& tree, std::int32_t node);
 

@@ -103,10 +103,10 @@ public:
         out_.append(eol_);
         Spill(false);
     }
-    void Open(std::wstring_view tag) { Line(L"<" + std::wstring(tag) + L">"); }
-    void Close(std::wstring_view tag) { Line(L"</" + std::wstring(tag) + L">"); }
+    void Open(std::wstring_view tag) { Markup(L"<", tag); }
+    void Close(std::wstring_view tag) { Markup(L"</", tag); }
     // A fixed value (OFX names, numbers, dates): written as it is.
-    void Raw(std::wstring_view tag, const std::wstring& value) {
+    void Raw(std::wstring_view tag, std::wstring_view value) {
         if (value.empty()) return;
         out_ += L"<";
         out_.append(tag);
@@ -116,8 +116,25 @@ public:
         Spill(false);
     }
     // A value from the statements or the options.
-    void Text(std::wstring_view tag, const std::wstring& value) {
-        Raw(tag, ToCp1252Text(EscapeHtml(Trim(value))));
+    void Text(std::wstring_view tag, std::wstring_view value) {
+        std::size_t b = 0, e = value.size();
+        while (b < e && IsWhite(value[b])) ++b;
+        while (e > b && IsWhite(value[e - 1])) --e;
+        const std::wstring_view trimmed = value.substr(b, e - b);
+        // Most values are printable ASCII without markup characters, which
+        // escaping and the code page leave as they are.
+        const bool plain = std::all_of(trimmed.begin(), trimmed.end(), [](wchar_t c) {
+            return ((c >= 0x20 && c < 0x7F) || c == L'\t') && c != L'&' && c != L'<' && c != L'>';
+        });
+        if (plain) {
+            Raw(tag, trimmed);
+        } else {
+            Raw(tag, ToCp1252Text(EscapeHtml(trimmed)));
+        }
+    }
+    // Room for the bytes of a document of about this size.
+    void Reserve(std::size_t bytes) {
+        if (encode_) bytes_.reserve(bytes);
     }
     void Date(std::wstring_view tag, const DateTime& d) { Raw(tag, FormatOfxDate(d, true)); }
     void Status() {
@@ -137,9 +154,33 @@ public:
     }
 
 private:
+    void Markup(std::wstring_view open, std::wstring_view tag) {
+        out_.append(open);
+        out_.append(tag);
+        out_ += L'>';
+        out_.append(eol_);
+        Spill(false);
+    }
+
+    // Per character, so chunks join to the whole text's bytes; a chunk of
+    // ASCII (Windows-1252 keeps it as it is) is copied without a look-up.
     void Spill(bool all) {
         if (!encode_ || (!all && out_.size() < kChunk)) return;
-        bytes_ += EncodeSingleByte(out_, kCp1252);  // per character: chunks join to the whole text's bytes
+        const std::size_t start = bytes_.size();
+        bytes_.resize(start + out_.size());
+        char* dst = bytes_.data() + start;
+        bool ascii = true;
+        for (wchar_t c : out_) {
+            if (static_cast<std::uint32_t>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+            *dst++ = static_cast<char>(c);
+        }
+        if (!ascii) {
+            bytes_.resize(start);
+            bytes_ += EncodeSingleByte(out_, kCp1252);
+        }
         out_.clear();
     }
 
@@ -189,6 +230,7 @@ public:
         }
         std::uint32_t count = 0;
         Document doc(options, ServerDate(set), true);
+        doc.Reserve(std::size_t(set.CountTransactions()) * 256 + 4096);  // a transaction takes about 180
         BuildDocument(doc, set, options, identity, count);
         if (!WriteFileAtomic(outputPath, doc.TakeBytes(), error)) return false;
         if (transactionCount) *transactionCount = count;
@@ -328,6 +370,7 @@ public:
         doc.Date(L"DTSTART", start);
         doc.Date(L"DTEND", end);
         UsedFitids usedFitids;
+        usedFitids.taken.reserve(s.transactions.size());
         std::int64_t sum = 0;
         for (const Transaction& t : s.transactions) {
             WriteStmtTrn(doc, t, end, usedFitids);
@@ -371,7 +414,7 @@ public:
         doc.Text(L"CHECKNUM", t.checkNum);
         doc.Text(L"REFNUM", t.refNum);
         bool address = false;
-        for (const std::wstring* f : {&t.addr1, &t.addr2, &t.city, &t.state, &t.postalCode, &t.phone})
+        for (const CompactText* f : {&t.addr1, &t.addr2, &t.city, &t.state, &t.postalCode, &t.phone})
             if (!Trim(*f).empty()) address = true;
         if (address) {
             doc.Open(L"PAYEE");
@@ -420,11 +463,10 @@ public:
 
     // The candidate, else the first of candidate-2, candidate-3, ... not yet taken.
     static std::wstring MakeUniqueFitid(const std::wstring& candidate, UsedFitids& used) {
-        std::wstring result = candidate;
-        if (used.taken.count(result)) {
-            std::int64_t& n = used.nextSuffix.try_emplace(candidate, 2).first->second;
-            do { result = candidate + L"-" + Int64ToText(n++); } while (used.taken.count(result));
-        }
+        if (used.taken.insert(candidate).second) return candidate;  // the common case: one look-up
+        std::int64_t& n = used.nextSuffix.try_emplace(candidate, 2).first->second;
+        std::wstring result;
+        do { result = candidate + L"-" + Int64ToText(n++); } while (used.taken.count(result));
         used.taken.insert(result);
         return result;
     }

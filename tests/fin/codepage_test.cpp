@@ -69,11 +69,20 @@ TEST(Codepage, DecisionOrderAndNames) {
         {"\xF0\xD2\xC9", L"", L"KOI8-R", L"\u041f\u0440\u0438", L"KOI8-R"},
         {"\xE9t\xE9", L"", L"ISO-8859-1", L"\u00e9t\u00e9", L"Latin-1"},
     };
+    int inPlace = 0;
     for (const DecodeCase& c : cases) {
         std::wstring name;
         EXPECT_EQ(DecodeText(c.bytes, c.forced, c.header, &name), c.text) << c.name;
         EXPECT_EQ(name, c.name);
+        // Where the bytes are the text already, they say so with the same text and name.
+        std::size_t offset = 99;
+        std::wstring sameName;
+        if (!DecodesAsUtf8(c.bytes, c.forced, c.header, offset, &sameName)) continue;
+        ++inPlace;
+        EXPECT_EQ(Utf8ToWide(std::string_view(c.bytes).substr(offset)), c.text) << c.name;
+        EXPECT_EQ(sameName, c.name);
     }
+    EXPECT_EQ(inPlace, 10);  // the UTF-8 and ASCII rows
 }
 
 TEST(Codepage, UnconvertibleLabelsFallThroughInsteadOfGivingEmptyText) {

@@ -267,7 +267,7 @@ TEST(SortTransactionsByDate, StableInBothDirections) {
                                         Txn(Day(2024, 1, 2), Cents(5), L"b2")};
     auto payees = [](const std::vector<fin::Transaction>& v) {
         std::vector<std::wstring> p;
-        for (const fin::Transaction& t : v) p.push_back(t.payee);
+        for (const fin::Transaction& t : v) p.push_back(t.payee.str());
         return p;
     };
     std::vector<fin::Transaction> up = ts;

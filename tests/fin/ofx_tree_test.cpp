@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fin/ofx_tree.h"
+#include "fin/text.h"
 
 namespace fin::ofx {
 namespace {
@@ -13,12 +14,6 @@ struct Built {
     Tree tree;
     TreeRepairs repairs;
 };
-
-Built Build(std::wstring_view text) {
-    Built b;
-    BuildTree(text, b.tree, b.repairs);
-    return b;
-}
 
 // The tree below the root as "TAG=text(child,child)".
 std::wstring Dump(const Tree& tree, std::int32_t node) {
@@ -31,6 +26,28 @@ std::wstring Dump(const Tree& tree, std::int32_t node) {
         if (tree.nodes[c].firstChild >= 0) out += L"(" + Dump(tree, c) + L")";
     }
     return out;
+}
+
+// Every case is also built in place from its bytes, where texts that stand in
+// one run stay in the text: the same tree with the same texts and repairs.
+Built Build(std::wstring_view text) {
+    Built b;
+    BuildTree(text, b.tree, b.repairs);
+    std::string bytes;
+    AppendArenaText(bytes, text);
+    Built inPlace;
+    BuildTreeInPlace(bytes, inPlace.tree, inPlace.repairs);
+    EXPECT_EQ(Dump(inPlace.tree, 0), Dump(b.tree, 0));
+    EXPECT_EQ(inPlace.tree.Size(), b.tree.Size());
+    for (std::int32_t i = 0; i < std::min(inPlace.tree.Size(), b.tree.Size()); ++i) {
+        EXPECT_EQ(NodeText(inPlace.tree, i), NodeText(b.tree, i)) << i;
+        EXPECT_EQ(inPlace.tree.nodes[i].line, b.tree.nodes[i].line) << i;
+    }
+    EXPECT_EQ(inPlace.repairs.unmatchedCloses, b.repairs.unmatchedCloses);
+    EXPECT_EQ(inPlace.repairs.closedByOuter, b.repairs.closedByOuter);
+    EXPECT_EQ(inPlace.repairs.unterminatedCdata, b.repairs.unterminatedCdata);
+    EXPECT_EQ(inPlace.repairs.firstRepairLine, b.repairs.firstRepairLine);
+    return b;
 }
 std::wstring Dump(const Built& b) { return Dump(b.tree, 0); }
 
@@ -157,6 +174,18 @@ TEST(OfxTree, TextInRuns) {
     // Entities that decode to white space at an end are trimmed away.
     const Built w = Build(L"<A>&#32;x&nbsp;</A>");
     EXPECT_EQ(NodeText(w.tree, 1), L"x");
+    // The wide white space is trimmed as the text stands, and only it: U+00E0
+    // and U+20AF end in the same bytes as U+00A0 and U+202F.
+    const struct {
+        const wchar_t* text;
+        const wchar_t* value;
+    } ends[] = {
+        {L"<A>\u00A0\u202F x\u00A0y \uFEFF\u00A0</A>", L"x\u00A0y"},
+        {L"<A>\u00E0x\u00E0</A>", L"\u00E0x\u00E0"},
+        {L"<A>\u20AFx\u20AF\u202F</A>", L"\u20AFx\u20AF"},
+        {L"<A>\u00A0</A><B>1</B>", L""},
+    };
+    for (const auto& c : ends) EXPECT_EQ(NodeText(Build(c.text).tree, 1), c.value) << c.text;
 }
 
 // A CDATA section is text as it stands, in SGML and XML; one without its "]]>"
@@ -252,6 +281,28 @@ TEST(OfxTree, ManyDistinctTagsAndCloses) {
     EXPECT_EQ(b.tree.Size(), 5002);
     EXPECT_EQ(b.repairs.unmatchedCloses, 300);
     EXPECT_EQ(NodeText(b.tree, FindChild(b.tree, 1, L"t4999")), L"v");
+}
+
+// Names met again and again, between many others, in other cases and longer
+// than most, each keep their own id.
+TEST(OfxTree, EveryElementKeepsItsName) {
+    std::wstring text = L"<OFX>";
+    std::vector<std::wstring> written;
+    for (int i = 0; i < 2000; ++i) {
+        const std::wstring names[] = {L"N" + std::to_wstring(i), L"stmttrn", L"TRNAMT",
+                                      L"A_NAME_LONGER_THAN_MOST_" + std::to_wstring(i % 7), L"TrnAmt"};
+        for (const std::wstring& name : names) {
+            text += L"<" + name + L"/>";
+            written.push_back(ToUpper(name));
+        }
+    }
+    const Built b = Build(text);
+    ASSERT_EQ(b.tree.Size(), static_cast<std::int32_t>(written.size()) + 2);
+    int wrong = 0;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        wrong += b.tree.TagName(std::int32_t(i) + 2) != written[i];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(b.tree.nodes[3].tag, STMTTRN);
 }
 
 }  // namespace

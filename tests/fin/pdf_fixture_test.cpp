@@ -59,7 +59,7 @@ TEST_P(PdfFromStatementFile, EveryTransactionReadsBack) {
     const auto r = platform::RunProcess(launch, std::chrono::seconds(30));
     ASSERT_TRUE(r.exited && r.exitCode == 0) << r.output;
     const std::string flat = Flat(r.output);
-    auto expectShown = [&](const std::wstring& text) {
+    auto expectShown = [&](std::wstring_view text) {
         const std::string want = Flat(platform::WideToUtf8(CollapseWhitespace(Trim(text))));
         if (!want.empty()) { EXPECT_NE(flat.find(want), std::string::npos) << want << "\n" << r.output; }
     };

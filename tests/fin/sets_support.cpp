@@ -42,7 +42,7 @@ fin::Split SplitOf(const fin::Amount& amount, const std::wstring& category, cons
     return s;
 }
 
-std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
+std::string Narrow(std::wstring_view text) { return platform::WideToUtf8(text); }
 
 namespace {
 

@@ -17,7 +17,7 @@ fin::Transaction Txn(const fin::DateTime& posted, const fin::Amount& amount, con
 fin::Split SplitOf(const fin::Amount& amount, const std::wstring& category = L"",
                    const std::wstring& memo = L"");
 
-std::string Narrow(const std::wstring& text);
+std::string Narrow(std::wstring_view text);
 
 // A stable, readable text of what a set holds after reading and checking: one
 // block per statement (account, period, balances, transaction count, total and

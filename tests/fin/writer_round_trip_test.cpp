@@ -155,14 +155,14 @@ TEST_P(WriterRoundTrip, PythonCsvReadsTheSameCells) {
             const std::wstring cells[] = {
                 s.accountName.empty() ? s.acctId : s.accountName,
                 FormatDisplayDate(t.dtPosted, options.dateStyle),
-                t.kind ? TxnKindDisplayName(t.kind) : t.typeText,
-                t.checkNum,
-                t.payee,
-                t.memo,
+                t.kind ? TxnKindDisplayName(t.kind) : t.typeText.str(),
+                t.checkNum.str(),
+                t.payee.str(),
+                t.memo.str(),
                 t.CategoryText(),
                 t.trnAmt.present ? FormatAmount(t.trnAmt, 2, 2, L'.', false) : L"",
-                t.curSym.empty() ? (s.curDef.empty() ? s.currency : s.curDef) : t.curSym,
-                t.fitId};
+                t.curSym.empty() ? (s.curDef.empty() ? s.currency : s.curDef) : t.curSym.str(),
+                t.fitId.str()};
             for (std::size_t c = 0; c < std::size(cells); ++c)
                 expected += (c ? ", " : "") + json(CsvFormulaGuard(cells[c]));
             EXPECT_EQ(rows[row++], expected + "]");
