@@ -7,8 +7,8 @@
 
 #include "app/shell_routines.h"
 #include "picture/image_types.h"
-#include "picture/kit/limits.h"
 #include "picture/kit/ximage.h"
+#include "picture/resize_step.h"
 #include "picture/target_size.h"
 #include "picture/transform.h"
 #include "platform/path.h"
@@ -24,42 +24,8 @@ std::int64_t SizeSwitch(const CommandLineArgs& args, std::wstring_view name) {
     return v < 0 ? 0 : v;
 }
 
-// A target the kit may make: sides and area within the caps.
-bool WithinCaps(std::int64_t w, std::int64_t h) {
-    std::size_t bytes = 0;
-    return w <= static_cast<std::int64_t>(picture::kMaxSide) &&
-           h <= static_cast<std::int64_t>(picture::kMaxSide) &&
-           (w <= 0 || h <= 0 || picture::CheckedPictureBytes(w, h, 3, bytes));
-}
-
 bool IsHexDigit(wchar_t c) {
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-}
-
-// Shrinks to fit the canvas, then pads it to the canvas with the colour.
-bool PlaceOnCanvas(CxImage& img, const AppOptions& o, picture::RgbQuad colour, std::int32_t method) {
-    const std::int64_t cw = o.m_canvasWidth, ch = o.m_canvasHeight;
-    auto half = [](std::int64_t d) { return d >= 0 ? d / 2 : -((-d + 1) / 2); };  // rounded down
-    std::int64_t dx = half(cw - std::int64_t{img.GetWidth()});
-    std::int64_t dy = half(ch - std::int64_t{img.GetHeight()});
-    if (dx < 1 || dy < 1) {
-        const double pw = img.GetWidth(), ph = img.GetHeight();
-        std::int64_t nw = cw, nh = ch;
-        if (ph / static_cast<double>(ch) > pw / static_cast<double>(cw))
-            nw = static_cast<std::int64_t>(static_cast<double>(ch) * pw / ph);
-        else
-            nh = static_cast<std::int64_t>(static_cast<double>(cw) * ph / pw);
-        if (nw < 1 || nh < 1) return false;
-        if ((nw != img.GetWidth() || nh != img.GetHeight()) &&
-            !img.Resample2(nw, nh, method, picture::kOverflowRepeat, nullptr, true))
-            return false;
-        dx = half(cw - std::int64_t{img.GetWidth()});
-        dy = half(ch - std::int64_t{img.GetHeight()});
-    }
-    // A margin of 0 is accepted: the fitted picture may fill one side exactly.
-    if (dx < 0 || dy < 0) return false;
-    if (dx == 0 && dy == 0) return true;
-    return img.Expand(dx, dy, dx, dy, colour);
 }
 
 }  // namespace
@@ -142,7 +108,7 @@ bool RunCommandLineConversion(const CommandLineArgs& args, AppOptions& o, std::w
     o.m_canvasWidth = ParseCommandLineNumber(args.GetValueOr(L"-cw", 0, L"0"));
     o.m_canvasHeight = ParseCommandLineNumber(args.GetValueOr(L"-ch", 0, L"0"));
     o.m_useCanvas = (o.m_canvasWidth >= 1 && o.m_canvasHeight >= 1) ? 1 : 0;
-    if (o.m_useCanvas && !WithinCaps(o.m_canvasWidth, o.m_canvasHeight)) {
+    if (o.m_useCanvas && !picture::WithinPictureCaps(o.m_canvasWidth, o.m_canvasHeight)) {
         error = L"The canvas is too large: " + input;
         return false;
     }
@@ -177,38 +143,19 @@ bool RunCommandLineConversion(const CommandLineArgs& args, AppOptions& o, std::w
             H = ph * bw / pw;
         }
     }
-    // Whole pixels, truncated; sizes the kit could never make are refused
-    // rather than resampled into an enormous picture.
-    const double wTrunc = std::trunc(static_cast<double>(W)), hTrunc = std::trunc(static_cast<double>(H));
-    if (!(wTrunc < 1e9 && hTrunc < 1e9) ||
-        !WithinCaps(static_cast<std::int64_t>(wTrunc), static_cast<std::int64_t>(hTrunc))) {
+    picture::ResizeTarget target;
+    if (!picture::MakeResizeTarget(W, H, bw, bh, target)) {
         error = L"The output size is too large: " + input;
         return false;
     }
-    const std::int64_t tw = static_cast<std::int64_t>(wTrunc), th = static_cast<std::int64_t>(hTrunc);
 
-    // 10. Resampling; a side of 0 or less keeps the picture's size.
-    const bool keep = o.m_notSmaller && (tw >= img.GetWidth() || th >= img.GetHeight());
-    if (!keep && (tw != img.GetWidth() || th != img.GetHeight()) && tw > 0 && th > 0) {
-        if (!img.Resample2(tw, th, method, picture::kOverflowRepeat, nullptr, true)) {
-            error = L"Cannot resize the picture: " + input;
-            return false;
-        }
-    }
-
-    // 11. Crop to the box, or the canvas.
-    if (o.m_smartCrop) {
-        const auto left = static_cast<std::int64_t>(std::max(0.0f, (static_cast<float>(tw) - bw) * 0.5f));
-        const auto top = static_cast<std::int64_t>(std::max(0.0f, (static_cast<float>(th) - bh) * 0.5f));
-        // An empty rectangle (the picture kept smaller than the box) leaves it whole.
-        img.Crop(left, top, std::int64_t{img.GetWidth()} - left, std::int64_t{img.GetHeight()} - top);
-    } else if (o.m_useCanvas) {
-        const picture::RgbQuad colour = picture::MakeRgbQuad(
-            RedOf(o.m_canvasColour), GreenOf(o.m_canvasColour), BlueOf(o.m_canvasColour), 0);
-        if (!PlaceOnCanvas(img, o, colour, method)) {
+    // 10-11. Resampling, then the crop to the box or the canvas.
+    switch (picture::ResampleAndPlace(img, target, o, o.m_smartCrop, o.m_notSmaller)) {
+        case picture::ResizeFailure::None: break;
+        case picture::ResizeFailure::Resample: error = L"Cannot resize the picture: " + input; return false;
+        case picture::ResizeFailure::Canvas:
             error = L"Cannot place the picture on the canvas: " + input;
             return false;
-        }
     }
 
     // 12-13. Encoder settings, then the save by the output name's type.

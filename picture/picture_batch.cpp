@@ -6,12 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/app_options.h"
-#include "picture/exif.h"
 #include "picture/image_types.h"
-#include "picture/loading.h"
-#include "picture/target_size.h"
-#include "picture/transform.h"
 #include "platform/path.h"
 
 namespace picture {
@@ -146,56 +141,6 @@ PictureBatchResult RunPictureBatch(const std::vector<std::wstring>& paths, int b
     result.skipped = skipped.load();
     result.failed = failed.load();
     return result;
-}
-
-bool ProcessOneFile(const std::wstring& input, const std::wstring& output, const std::wstring& formatText,
-                    const app::AppOptions& options) {
-    const ImageType inType = GetImageTypeFromName(input);
-    const ImageType outType = GetOutputPictureType(input, formatText);
-    CxImage img;
-    ExifBlock exif;
-    bool haveExif = false;
-    switch (inType) {
-        case kTypeUnknown: return false;
-        case kTypeRaw: raw2image(input, &img, false); break;
-        case kTypeHeif: haveExif = heif2image(input, &img, false, &exif) && !exif.empty(); break;
-        case kTypeWebp: {
-            ConverterOutput out;
-            if (DecodeWebpWithHelper(input, out, false))
-                img.Load(platform::FromNativePath(out.path), kTypePng);
-            break;
-        }
-        case kTypeIco: LoadIconImage(input, img); break;
-        case kTypePsd: LoadPsdImage(input, img); break;
-        case kTypeAvif: LoadAvifImage(input, img); break;
-        default: img.Load(input, inType); break;
-    }
-    if (!img.IsValid()) return false;
-    if (!ApplyPictureTransforms(img, 1.0, 1.0, options)) return false;
-    if (!haveExif) haveExif = ReadExifBlock(input, exif) && !exif.empty();
-    if (outType == kTypeJpeg && inType == kTypeGif) {
-        // Transparent parts become white.
-        CxImage white;
-        if (!white.Create(img.GetWidth(), img.GetHeight(), 24)) return false;
-        for (std::uint32_t y = 0; y < white.GetHeight(); ++y)
-            std::fill_n(white.GetBits(y), std::size_t{white.GetWidth()} * 3, std::uint8_t{0xff});
-        white.Mix(img, kOpDstCopy, 0, 0);
-        img.Transfer(white);
-    }
-    ApplySavingSettings(img, options);
-    if (outType == kTypeWebp) {
-        platform::TempFolder temp("batchwebp");
-        const std::wstring png = platform::FromNativePath(temp.path() + "/picture.png");
-        return img.Save(png, kTypePng) && EncodeWebpWithHelper(png, output);
-    }
-    if (outType == kTypeJpeg && options.m_targetSizeMode && options.m_targetSizeKB > 0)
-        FitJpegToTargetSize(img, static_cast<std::int64_t>(options.m_targetSizeKB) * 1024, 60,
-                            options.m_interpolation);
-    if (!img.Save(output, outType)) return false;
-    if (outType == kTypeJpeg && haveExif)
-        InjectExifIntoJpeg(platform::ToNativePath(output), exif, options.m_xDpi == 0 ? 72 : options.m_xDpi);
-    CopyFileTimes(platform::ToNativePath(input), platform::ToNativePath(output));
-    return true;
 }
 
 }  // namespace picture

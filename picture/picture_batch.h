@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "picture/output_names.h"
-
-namespace app {
-struct AppOptions;
-}
+#include "picture/picture_convert.h"
 
 namespace picture {
 
@@ -58,11 +55,5 @@ PictureBatchResult RunPictureBatch(const std::vector<std::wstring>& paths, int b
 // The status text: "<done> / <total> - <path>", the path cut to its last 70
 // characters.
 std::wstring PictureBatchStatusText(int done, int total, const std::wstring& first);
-
-// Converts one picture with the options record (decoding, the transform
-// step, the saving options; EXIF carried into a JPEG). The output is written
-// to "<output>.tmp" and renamed, so a failure leaves the old file.
-bool ProcessOneFile(const std::wstring& input, const std::wstring& output, const std::wstring& formatText,
-                    const app::AppOptions& options);
 
 }  // namespace picture

@@ -19,6 +19,7 @@
 #include "ui/main/file_exist_dlg.h"
 #include "ui/main/main_window.h"
 #include "ui/main/page_convert.h"
+#include "ui/main/picture_pages.h"
 
 namespace ui {
 
@@ -48,14 +49,16 @@ void COstrillaDlg::StartPictureBatch() {
     const picture::OutputNameChoices choices = PictureOutputChoices();
     const app::AppOptions options = options_;  // nothing changes it while the batch runs
     const int batchSize = picture::PictureBatchSize(static_cast<int>(std::thread::hardware_concurrency()));
-    pictureBatch_ = std::thread([this, paths, choices, options, batchSize] {
+    picture::ResizePageOptions resize;
+    resize.keepAspect = pictures_->keepAspectRatio;
+    pictureBatch_ = std::thread([this, paths, choices, options, resize, batchSize] {
         picture::PictureBatchHooks hooks;
         hooks.outputPath = [&choices](const std::wstring& in, std::wstring& out) {
             std::wstring error;
             return picture::BuildPictureOutputPath(in, choices, out, error);
         };
         hooks.processOne = [&](const std::wstring& in, const std::wstring& out) {
-            return picture::ProcessOneFile(in, out, choices.formatText, options);
+            return picture::ProcessOneFile(in, out, choices.formatText, resize, options);
         };
         hooks.askExisting = [this](const std::wstring& output) {
             // Modal on the user-interface thread; the window's end skips the file.

@@ -48,12 +48,13 @@ protected:
             return BuildPictureOutputPath(in, choices_, out, error);
         };
         hooks.processOne = [this](const std::wstring& in, const std::wstring& out) {
-            return ProcessOneFile(in, out, choices_.formatText, options_);
+            return ProcessOneFile(in, out, choices_.formatText, page_, options_);
         };
         return hooks;
     }
     platform::TempFolder folder_{"batchtest"};
     OutputNameChoices choices_;
+    ResizePageOptions page_;
     app::AppOptions options_;
     std::atomic<bool> cancel_{false};
 };
@@ -153,7 +154,7 @@ TEST_F(PictureBatchTest, ACancelStopsBetweenBatchesAndAFailedFileKeepsTheOldOutp
     // An input that does not decode writes nothing over an existing output.
     Touch("broken.png", "not a picture");
     Touch("broken.jpg", "old");
-    EXPECT_FALSE(ProcessOneFile(At("broken.png"), At("broken.jpg"), L"JPEG (*.jpg)", options_));
+    EXPECT_FALSE(ProcessOneFile(At("broken.png"), At("broken.jpg"), L"JPEG (*.jpg)", page_, options_));
     EXPECT_EQ(ReadAll(folder_.path() + "/broken.jpg"), "old");
     EXPECT_FALSE(FileExists(At("broken.jpg.tmp")));
 }
@@ -162,7 +163,7 @@ TEST_F(PictureBatchTest, AGifBecomesAJpegOnWhite) {
     CxImage gif = testing::Indexed(40, 30, 8);
     const std::wstring in = At("anim.gif");
     ASSERT_TRUE(gif.Save(in, kTypeGif));
-    ASSERT_TRUE(ProcessOneFile(in, At("anim.jpg"), L"JPEG (*.jpg)", options_));
+    ASSERT_TRUE(ProcessOneFile(in, At("anim.jpg"), L"JPEG (*.jpg)", page_, options_));
     CxImage back;
     ASSERT_TRUE(back.Load(At("anim.jpg"), kTypeJpeg));
     EXPECT_EQ(back.GetBpp(), 24u);
