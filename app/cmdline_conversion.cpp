@@ -1,7 +1,6 @@
 #include "app/cmdline_conversion.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
