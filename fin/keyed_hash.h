@@ -3,6 +3,7 @@
 // every key land in one bucket and each lookup walk all the others.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -71,5 +72,13 @@ public:
 
 // The keyed hash of the text's units.
 std::uint64_t KeyedHashOf(std::wstring_view text);
+
+// For hash tables keyed by texts from input files, so that crafted keys
+// cannot be made to share a bucket.
+struct KeyedTextHash {
+    std::size_t operator()(std::wstring_view text) const {
+        return static_cast<std::size_t>(KeyedHashOf(text));
+    }
+};
 
 }  // namespace fin

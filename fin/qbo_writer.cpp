@@ -9,6 +9,7 @@
 #include "fin/date.h"
 #include "fin/file_io.h"
 #include "fin/institution_directory.h"
+#include "fin/keyed_hash.h"
 #include "fin/text.h"
 #include "fin/writer.h"
 #include "platform/utf.h"
@@ -87,8 +88,8 @@ const std::wstring kAdvice =
 // The FITIDs already written in one statement, with the next suffix to try
 // for each candidate, so a run of identical transactions stays linear.
 struct UsedFitids {
-    std::unordered_set<std::wstring> taken;
-    std::unordered_map<std::wstring, std::int64_t> nextSuffix;
+    std::unordered_set<std::wstring, KeyedTextHash> taken;
+    std::unordered_map<std::wstring, std::int64_t, KeyedTextHash> nextSuffix;
 };
 
 // One document being written: as wide text, or for the file as Windows-1252
