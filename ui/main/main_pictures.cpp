@@ -49,8 +49,7 @@ void COstrillaDlg::StartPictureBatch() {
     const picture::OutputNameChoices choices = PictureOutputChoices();
     const app::AppOptions options = options_;  // nothing changes it while the batch runs
     const int batchSize = picture::PictureBatchSize(static_cast<int>(std::thread::hardware_concurrency()));
-    picture::ResizePageOptions resize;
-    resize.keepAspect = pictures_->keepAspectRatio;
+    const picture::ResizePageOptions resize = ResizePageChoices();
     pictureBatch_ = std::thread([this, paths, choices, options, resize, batchSize] {
         picture::PictureBatchHooks hooks;
         hooks.outputPath = [&choices](const std::wstring& in, std::wstring& out) {

@@ -1,13 +1,21 @@
-// The main window's picture side: the hidden picture preview, the current
-// file from a thumbnail click, and the sizes that the resize page asks for.
+// The main window's picture side: the hidden picture preview and its click,
+// the current file from a thumbnail click, and the sizes that the resize page
+// asks for.
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 
+#include <exception>
+
 #include "app/app_options.h"
 #include "picture/image_types.h"
+#include "picture/picture_convert.h"
 #include "picture/ui/dib_static.h"
+#include "picture/ui/kit_preview_decoder.h"
 #include "picture/ui/page_tools.h"
+#include "picture/ui/preview_dlg.h"
+#include "ui/core/wx_text.h"
 #include "ui/main/main_window.h"
+#include "ui/main/page_convert.h"
 #include "ui/main/picture_pages.h"
 
 namespace ui {
@@ -45,6 +53,33 @@ void COstrillaDlg::OnThumbnailClicked(const std::wstring& path) {
     if (path.empty() || path == currentFile_) return;  // no thumbnail, or the same file
     currentFile_ = path;
     ShowCurrentImage();
+}
+
+picture::ResizePageOptions COstrillaDlg::ResizePageChoices() const {
+    picture::ResizePageOptions page;
+    page.keepAspect = pictures_->keepAspectRatio;
+    page.smartCrop = pictures_->smartCrop;
+    page.switchSides = pictures_->switchSides;
+    page.notSmaller = pictures_->notSmaller;
+    page.heightPriority = pictures_->heightPriority;
+    return page;
+}
+
+void COstrillaDlg::OnPreviewClick() {
+    try {
+        ExchangeFromControls();
+        CopyResizePageIntoOptions();
+        picture::CxImage shown;
+        if (!picture::MakePreviewPicture(currentFile_, FromWx(page_->FormatList()->GetStringSelection()),
+                                         ResizePageChoices(), options_, shown))
+            return;
+        picture::PreviewImage picture;
+        if (!picture::ToPreviewImage(shown, picture)) return;
+        picture::CPreviewDlg dialog(this, picture);
+        dialog.ShowModal();
+    } catch (const std::exception&) {
+        // Loading, converting or showing failed: the click ends quietly.
+    }
 }
 
 int COstrillaDlg::GetImageWidth() const {

@@ -72,6 +72,16 @@ void COstrillaDlg::SetBusy(bool busy) {
         for (std::size_t i = 0; i < bar->GetMenuCount(); ++i) bar->EnableTop(i, !busy);
 }
 
+void COstrillaDlg::CopyResizePageIntoOptions() {
+    wxChoice* widthUnit = pictures_->WidthUnitList();
+    options_.m_widthInPercent = widthUnit->GetSelection() == 0;
+    options_.m_heightInPercent = pictures_->HeightUnitList()->GetSelection() == 0;
+    options_.m_resizeWidth = pictures_->resizeWidth;
+    options_.m_resizeHeight = pictures_->resizeHeight;
+    options_.m_targetSizeMode = widthUnit->GetSelection() == 2;
+    options_.m_targetSizeKB = pictures_->resizeWidth;
+}
+
 void COstrillaDlg::OnStart() {
     if (running_) return;
     SaveWindowSettings();
@@ -81,14 +91,7 @@ void COstrillaDlg::OnStart() {
     progressSteps_.clear();
     panel_->Refresh();
 
-    // The resize page's values reach the options record for this run.
-    wxChoice* widthUnit = pictures_->WidthUnitList();
-    options_.m_widthInPercent = widthUnit->GetSelection() == 0;
-    options_.m_heightInPercent = pictures_->HeightUnitList()->GetSelection() == 0;
-    options_.m_resizeWidth = pictures_->resizeWidth;
-    options_.m_resizeHeight = pictures_->resizeHeight;
-    options_.m_targetSizeMode = widthUnit->GetSelection() == 2;
-    options_.m_targetSizeKB = pictures_->resizeWidth;
+    CopyResizePageIntoOptions();
 
     app::StatementRunRequest request;
     request.inputs = list_->GetPaths();

@@ -497,6 +497,7 @@ void COstrillaDlg::OnCommand(wxCommandEvent& event) {
         case kIdRemoveAll: OnRemoveAll(); break;
         case kIdBrowse: OnBrowseDestination(); break;
         case kIdStart: OnStart(); break;
+        case kIdPicturePreview: OnPreviewClick(); break;
         case kIdAbout: OnAbout(); break;
         case kIdSendFeedback: OnSendFeedback(); break;
         default: event.Skip(); break;

@@ -134,6 +134,13 @@ public:
     void OnPreviewLoaded(bool success, std::uint32_t resolution);
     // A thumbnail was clicked: its path becomes the current file.
     void OnThumbnailClicked(const std::wstring& path);
+    // The picture preview was clicked: the current file converted with the
+    // options, shown in the preview window. A failure just ends the click.
+    void OnPreviewClick();
+    // The resize page's switches, as the picture steps take them.
+    picture::ResizePageOptions ResizePageChoices() const;
+    // The resize page's values reach the options record (before a run).
+    void CopyResizePageIntoOptions();
     // The preview picture's size, 1280 x 1024 without one.
     int GetImageWidth() const;
     int GetImageHeight() const;

@@ -27,6 +27,10 @@ public:
     std::int32_t resizeWidth = 0;
     std::int32_t resizeHeight = 0;
     bool keepAspectRatio = true;
+    bool heightPriority = false;
+    bool switchSides = false;
+    bool smartCrop = false;
+    bool notSmaller = false;
     bool targetSizeMode = false;
     int previousWidthUnit = -1;
     int previousHeightUnit = -1;

@@ -118,5 +118,41 @@ TEST_F(PicturePreviewTest, AThumbnailClickLoadsThePictureAndTakesItsResolution) 
     EXPECT_EQ(w->CurrentFile(), path);
 }
 
+// The preview click shows the current picture as the options would make it;
+// without a picture it ends quietly, with no window.
+TEST_F(PicturePreviewTest, APreviewClickShowsTheConvertedPicture) {
+    auto* w = OpenWindow();
+    w->OnPreviewClick();  // no current file
+    const std::wstring statement = ui_test::Fixture("card_intu.qfx");
+    w->OnThumbnailClicked(statement);
+    w->OnPreviewClick();  // not a picture
+
+    const std::string file = folder_.path() + "/shot.png";
+    platform::ProcessCommand convert;
+    convert.program = platform::FindOnPath("convert");
+    convert.args = {"-size", "400x300", "gradient:navy-orange", file};
+    const auto made = platform::RunProcess(convert, std::chrono::seconds(60));
+    ASSERT_TRUE(made.exited && made.exitCode == 0);
+    w->OnThumbnailClicked(platform::FromNativePath(file));
+    CPicturePages* pages = w->PicturePages();
+    pages->resizeWidth = 50;
+    pages->resizeHeight = 50;
+    pages->WidthUnitList()->SetSelection(0);
+    pages->HeightUnitList()->SetSelection(0);
+    pages->keepAspectRatio = true;
+
+    wxSize shown;
+    ui_test::ExpectModal([&](wxDialog* dialog) {
+        shown = dialog->GetSize();
+        ui_test::SaveScreenshot(dialog, "preview_click");
+        dialog->EndModal(wxID_CANCEL);
+    });
+    w->OnPreviewClick();
+    EXPECT_EQ(shown, wxSize(200, 150)) << "half of 400 x 300";
+    EXPECT_TRUE(options_->m_widthInPercent) << "the page's values reached the options record";
+    EXPECT_EQ(options_->m_resizeWidth, 50);
+    EXPECT_EQ(ui_test::UnexpectedModalCount(), 0);
+}
+
 }  // namespace
 }  // namespace ui
