@@ -133,15 +133,7 @@ bool RunCommandLineConversion(const CommandLineArgs& args, AppOptions& o, std::w
         H = bh;
         W = aspect ? pw * bh / ph : bw;
     }
-    if (o.m_smartCrop) {
-        if (bh / ph > bw / pw) {
-            H = bh;
-            W = pw * bh / ph;
-        } else {
-            W = bw;
-            H = ph * bw / pw;
-        }
-    }
+    if (o.m_smartCrop) picture::CoverBox(pw, ph, bw, bh, W, H);
     picture::ResizeTarget target;
     if (!picture::MakeResizeTarget(W, H, bw, bh, target)) {
         error = L"The output size is too large: " + input;

@@ -61,6 +61,16 @@ bool MakeResizeTarget(float width, float height, float boxWidth, float boxHeight
     return true;
 }
 
+void CoverBox(float pw, float ph, float boxW, float boxH, float& W, float& H) {
+    if (boxH / ph > boxW / pw) {
+        H = boxH;
+        W = pw * boxH / ph;
+    } else {
+        W = boxW;
+        H = ph * boxW / pw;
+    }
+}
+
 bool ComputeResizeTarget(std::uint32_t pictureWidth, std::uint32_t pictureHeight, const app::AppOptions& o,
                          const ResizePageOptions& page, ResizeTarget& target) {
     if (pictureWidth == 0 || pictureHeight == 0) return false;
@@ -78,16 +88,7 @@ bool ComputeResizeTarget(std::uint32_t pictureWidth, std::uint32_t pictureHeight
         W = boxW;
         H = o.m_heightInPercent ? boxH : (page.keepAspect ? ph * W / pw : bh);
     }
-    if (page.smartCrop) {
-        // Cover the box.
-        if (boxH / ph > boxW / pw) {
-            H = boxH;
-            W = pw * boxH / ph;
-        } else {
-            W = boxW;
-            H = ph * boxW / pw;
-        }
-    }
+    if (page.smartCrop) CoverBox(pw, ph, boxW, boxH, W, H);
     return MakeResizeTarget(W, H, boxW, boxH, target);
 }
 

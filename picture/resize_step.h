@@ -30,6 +30,10 @@ struct ResizeTarget {
 // Sides and area within the kit's caps (a side of 0 or less is no picture).
 bool WithinPictureCaps(std::int64_t width, std::int64_t height);
 
+// Smart crop's size: the picture's shape scaled to cover the box.
+void CoverBox(float pictureWidth, float pictureHeight, float boxWidth, float boxHeight, float& width,
+              float& height);
+
 // Truncates W x H to whole pixels; false when the kit could never make them.
 bool MakeResizeTarget(float width, float height, float boxWidth, float boxHeight, ResizeTarget& target);
 

@@ -7,6 +7,7 @@
 
 #include "locale/locale_manager_base.h"
 #include "picture/image_types.h"
+#include "ui/controls/kit_bitmap.h"
 #include "ui/core/wx_text.h"
 
 namespace ui {
@@ -21,22 +22,6 @@ const wxColour CThumbnailButton::kFrame(33, 33, 33);
 const wxColour CThumbNailControl::kBackground(250, 250, 250);
 
 namespace {
-
-// The kit counts rows from the bottom; wx from the top.
-wxBitmap ToBitmap(const picture::CxImage& img) {
-    const int w = static_cast<int>(img.GetWidth()), h = static_cast<int>(img.GetHeight());
-    if (w <= 0 || h <= 0) return wxBitmap();
-    wxImage image(w, h, false);
-    unsigned char* out = image.GetData();
-    for (int top = 0; top < h; ++top)
-        for (int x = 0; x < w; ++x) {
-            const picture::RgbQuad c = img.GetPixelColor(x, h - 1 - top, false);
-            *out++ = c.red;
-            *out++ = c.green;
-            *out++ = c.blue;
-        }
-    return wxBitmap(image);
-}
 
 std::wstring FileNameOf(const std::wstring& path) {
     const auto slash = path.find_last_of(L'/');
@@ -104,7 +89,7 @@ void CThumbnailButton::SetThumbnail(picture::ThumbnailPicture result) {
     if (result.picture) {
         boxWidth_ = result.boxWidth;
         boxHeight_ = result.boxHeight;
-        picture_ = ToBitmap(*result.picture);
+        picture_ = KitPictureToBitmap(*result.picture);
     }
     Refresh();
 }

@@ -7,6 +7,7 @@
 #include "locale/locale_manager_base.h"
 #include "picture/image_types.h"
 #include "platform/path.h"
+#include "ui/controls/kit_bitmap.h"
 #include "ui/controls/resources.h"
 #include "ui/core/wx_text.h"
 
@@ -33,22 +34,6 @@ std::wstring FileNameOf(const std::wstring& path) {
 }
 
 bool IsStatementKey(const std::wstring& key) { return key == L"foo.qfx" || key == L"foo.ofx"; }
-
-// The kit counts rows from the bottom; wx from the top.
-wxBitmap ToBitmap(const picture::CxImage& img) {
-    const int w = static_cast<int>(img.GetWidth()), h = static_cast<int>(img.GetHeight());
-    if (w <= 0 || h <= 0) return wxBitmap();
-    wxImage image(w, h, false);
-    unsigned char* out = image.GetData();
-    for (int top = 0; top < h; ++top)
-        for (int x = 0; x < w; ++x) {
-            const picture::RgbQuad c = img.GetPixelColor(x, h - 1 - top, false);
-            *out++ = c.red;
-            *out++ = c.green;
-            *out++ = c.blue;
-        }
-    return wxBitmap(image);
-}
 
 }  // namespace
 
@@ -214,7 +199,7 @@ void CThumbsListCtrl::OnThumbnailReady(std::unique_ptr<picture::ThumbResult> res
     if (!result->properties.empty() && InReportView()) SetItem(item, 2, ToWx(result->properties));
     if (view_ == View::Thumbnails) {
         if (result->picture) {
-            const wxBitmap bitmap = ToBitmap(*result->picture);
+            const wxBitmap bitmap = KitPictureToBitmap(*result->picture);
             const int index = bitmap.IsOk() ? thumbs_->Add(bitmap) : -1;
             if (index >= 0) {
                 SetItemData(item, index);
