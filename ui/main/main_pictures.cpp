@@ -4,6 +4,7 @@
 // user-interface thread through the dispatcher.
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/gauge.h>
@@ -27,7 +28,7 @@ picture::OutputNameChoices COstrillaDlg::PictureOutputChoices() const {
     picture::OutputNameChoices c;
     c.destination = FromWx(destination_->GetValue());
     c.overwriteFolder = c.destination == texts_.GetText(L"OVERWRITE_DIR");
-    c.keepFolderStructure = useFolderStructure_;
+    c.keepFolderStructure = folderStructure_->GetValue();  // the box as it stands now
     c.formatText = FromWx(page_->FormatList()->GetStringSelection());
     c.usePrefix = options_.m_usePrefix;
     c.prefix = options_.m_prefix;

@@ -1,5 +1,6 @@
 // The main window's picture batch: listed pictures converted with the
 // chosen naming options, the file-exists question, the gauge over the count.
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
@@ -13,6 +14,7 @@
 #include "ui/controls/thumbs_list_ctrl.h"
 #include "ui/core/wx_text.h"
 #include "ui/main/file_exist_dlg.h"
+#include "ui/main/main_ids.h"
 
 namespace ui {
 namespace {
@@ -94,6 +96,17 @@ TEST_F(PictureBatchWindowTest, ConvertsTheListWithTheNamingOptionsAndAsksOnceFor
         EXPECT_FALSE(fs::exists(out_ + "/" + name + ".tmp")) << name;
     }
     EXPECT_FALSE(w->Progress()->IsShown());
+}
+
+// The output names follow the folder-structure box as the user left it.
+TEST_F(PictureBatchWindowTest, OutputNamesFollowTheFolderStructureBox) {
+    COstrillaDlg* w = OpenWindow();
+    auto* box = dynamic_cast<wxCheckBox*>(w->Panel()->FindWindow(kIdFolderStructure));
+    ASSERT_NE(box, nullptr);
+    for (const bool on : {true, false}) {
+        box->SetValue(on);
+        EXPECT_EQ(w->PictureOutputChoices().keepFolderStructure, on);
+    }
 }
 
 TEST_F(PictureBatchWindowTest, SkipLeavesTheOldFileAndClosingTheWindowMidRunJoinsTheBatch) {
