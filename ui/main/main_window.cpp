@@ -226,8 +226,10 @@ void COstrillaDlg::CreateControls() {
     }
     FindWindow(kIdRemoveSelected)->Disable();
     FindWindow(kIdRemoveAll)->Disable();
+    // Narrow at the minimum size: the text is shortened at its start, so the
+    // count itself stays in view (GTK would wrap it out of the one line).
     fileCount_ = new wxStaticText(panel_, kIdFileCount, "", wxDefaultPosition, wxDefaultSize,
-                                  wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+                                  wxALIGN_RIGHT | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_START);
     for (const auto& b : kViewButtons) {
         auto* button = new wxBitmapToggleButton(panel_, b.id, ResourceBitmap(b.icon));
         button->SetToolTip(ToWx(texts_.GetText(b.text)));
