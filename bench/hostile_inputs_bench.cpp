@@ -1,6 +1,7 @@
 // Inputs that cost more than their size: tag names that collide under an
 // unkeyed FNV-1a hash (tests/fin/colliding_names.h), one merge of 40,000 statements, and a file of bare
-// "<STMTTRN>" tags, with the time of each and the peak memory of the last.
+// "<STMTTRN>" tags, with the time of each and the peak memory of the last; and
+// CDATA sections that never end, whose time must grow with the file, not its square.
 //
 //   hostile_inputs_bench [--names=N] [--bare-mib=M]
 //
@@ -159,6 +160,16 @@ int main(int argc, char** argv) {
             if (merged.statements.size() != accounts.statements.size()) std::printf("merge lost accounts\n");
         }
         std::printf("merge of 40000 statements of distinct accounts, then the same again: %.3f s\n", best);
+    }
+    for (const std::size_t sections : {100000, 400000}) {
+        std::string file = "<OFX><NAME>";
+        for (std::size_t i = 0; i < sections; ++i) file += "<![CDATA[x";
+        const auto t0 = std::chrono::steady_clock::now();
+        fin::StatementSet set;
+        std::wstring error;
+        Parse(file, set, error);
+        std::printf("unterminated CDATA sections: %zu, %.2f MB, parse %.3f s\n", sections,
+                    double(file.size()) / 1e6, Seconds(t0));
     }
     ReportBare(bareMib, false, 0);
     ReportBare(bareMib, true, 0);

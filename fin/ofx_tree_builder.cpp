@@ -128,6 +128,7 @@ private:
     void TopTextToArena();
     std::size_t SkipUntil(std::size_t lt, std::size_t from, std::string_view terminator);
     std::size_t Cdata(std::size_t lt);
+    std::size_t FindFrom(std::string_view what, std::size_t from, std::size_t& known) const;
     std::size_t Tag(std::size_t lt);
     void StartTag(std::int32_t tag, std::int32_t line, bool selfClosing);
     void CloseTag(std::int32_t tag, std::int32_t line);
@@ -138,6 +139,10 @@ private:
     }
 
     std::string_view text_;
+    // The next "]]>" and "<![CDATA[" found so far: sections only move forward,
+    // so each is searched for once, not from every section to the file's end.
+    std::size_t nextCdataClose_ = 0;
+    std::size_t nextCdataOpen_ = 0;
     std::wstring scratch_;  // a run with entities, on its way to the arena
     NameCache names_;
     Tree& tree_;
@@ -273,13 +278,20 @@ std::size_t TreeBuilder::SkipUntil(std::size_t lt, std::size_t from, std::string
 // trimming inside. It ends at the first "]]>"; without one before the next
 // section or the end, it runs to the end of the element's text (the next
 // markup) and is noted, so a lost "]]>" cannot swallow the rest of the file.
+// The first `what` at or after `from`, given the one found for an earlier
+// `from` (0 before any search; npos stays npos).
+std::size_t TreeBuilder::FindFrom(std::string_view what, std::size_t from, std::size_t& known) const {
+    if (known != std::string_view::npos && known < from) known = text_.find(what, from);
+    return known;
+}
+
 std::size_t TreeBuilder::Cdata(std::size_t lt) {
     const std::int32_t line = ClampLine(line_);
     const std::size_t begin = lt + kCdataOpen.size();
-    const std::size_t close = text_.find(kCdataClose, begin);
+    const std::size_t close = FindFrom(kCdataClose, begin, nextCdataClose_);
     std::size_t end = close;
     std::size_t next = close == std::string_view::npos ? close : close + kCdataClose.size();
-    if (close == std::string_view::npos || text_.find(kCdataOpen, begin) < close) {
+    if (close == std::string_view::npos || FindFrom(kCdataOpen, begin, nextCdataOpen_) < close) {
         Repair(repairs_.unterminatedCdata, line);
         bool ampersand = false;
         const std::int64_t lineBefore = line_;

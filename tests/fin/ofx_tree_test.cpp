@@ -205,6 +205,8 @@ TEST(OfxTree, CdataSectionsAreText) {
         {L"<A><M><![CDATA[cut\n<N>1</N></A>", L"A(M=cut,N=1)", 1},
         {L"<A><M><![CDATA[first<N><![CDATA[second]]></N></A>", L"A(M=first,N=second)", 1},
         {L"<A><M><![CDATA[to the end", L"A(M=to the end)", 1},
+        {L"<A><M><![CDATA[a<N><![CDATA[b<O><![CDATA[c]]></O></A>", L"A(M=a,N=b,O=c)", 2},
+        {L"<A><M><![CDATA[a]]></M><N><![CDATA[b<O><![CDATA[c", L"A(M=a,N=b,O=c)", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
