@@ -117,8 +117,14 @@ WriteResult ReplaceAtomically(const std::string& target, int forcedMode, Fill fi
               keepMode ? (mode & 0777) : 0666)};
     if (f.fd < 0) return WriteResult::CannotCreate;
     // Held until the file is renamed or removed: it tells a later run that
-    // this one is alive.
-    flock(f.fd, LOCK_EX | LOCK_NB);
+    // this one is alive. Before it was taken, another run may have found the
+    // new file unlocked and removed it as stale: then the name is no longer
+    // ours, and the write stops without touching it.
+    struct stat mine {
+    }, named{};
+    if (flock(f.fd, LOCK_EX | LOCK_NB) != 0 || fstat(f.fd, &mine) != 0 || lstat(tmp.c_str(), &named) != 0 ||
+        mine.st_ino != named.st_ino || mine.st_dev != named.st_dev)
+        return WriteResult::CannotCreate;
     if (keepMode) fchmod(f.fd, mode);
     const WriteResult filled = fill(f.fd);
     if (filled != WriteResult::Ok) {
