@@ -8,6 +8,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "picture/kit/ximage.h"
+#include "platform/file.h"
 #include "platform/path.h"
 #include "platform/utf.h"
 #include "ui/core/wx_text.h"
@@ -34,6 +36,25 @@ public:
 private:
     CDlgPromo* dialog_;
 };
+
+// The offer's picture comes from the network. wx would allocate whatever
+// size its header declares, so the kit reads it first (it checks the sides
+// before it allocates), in the web's formats only; larger sides than a
+// dialog can show are refused.
+constexpr std::uint32_t kMaxOfferSide = 4096;
+
+bool OfferPictureIsSane(const std::string& path) {
+    std::string bytes;
+    if (platform::ReadFile(path, bytes, 8u << 20) != platform::ReadResult::Ok) return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (const picture::ImageType type :
+         {picture::kTypePng, picture::kTypeJpeg, picture::kTypeGif, picture::kTypeBmp}) {
+        picture::CxImage probe;
+        if (probe.Decode(data, bytes.size(), type) && probe.IsValid())
+            return probe.GetWidth() <= kMaxOfferSide && probe.GetHeight() <= kMaxOfferSide;
+    }
+    return false;
+}
 
 // The built-in picture shown when the offer's own does not load (736 x 264).
 wxBitmap FallbackPicture(const wxString& caption) {
@@ -88,8 +109,8 @@ CDlgPromo::CDlgPromo(wxWindow* parent, const CPromo& promo, IBrowser& browser)
     const bool pathGiven = !offer.localPicture.empty();
     {
         wxLogNull quiet;  // a file that is no picture just falls back
-        ownPicture_ =
-            pathGiven && image.LoadFile(ToWx(platform::FromNativePath(offer.localPicture))) && image.IsOk();
+        ownPicture_ = pathGiven && OfferPictureIsSane(offer.localPicture) &&
+                      image.LoadFile(ToWx(platform::FromNativePath(offer.localPicture))) && image.IsOk();
     }
     const wxBitmap bitmap = ownPicture_ ? wxBitmap(image) : FallbackPicture(button);
     const PromoFrame frame =

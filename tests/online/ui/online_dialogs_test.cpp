@@ -162,6 +162,18 @@ TEST_F(OnlineDialogs, DownloadOpensTheTargetAndAPictureThatDoesNotLoadFallsBack)
     EXPECT_FALSE(RunOfferCommand(nullptr, services_, browser_));
 }
 
+// A downloaded picture whose sides no dialog can show is not decoded by wx.
+TEST_F(OnlineDialogs, AnOversizedPictureFallsBack) {
+    ServeOffer(PngBytes(5000, 2));
+    ui_test::ExpectModal([&](wxDialog* d) {
+        auto* dlg = dynamic_cast<CDlgPromo*>(d);
+        ASSERT_TRUE(dlg);
+        EXPECT_FALSE(dlg->showsOwnPicture());
+        EXPECT_TRUE(ui_test::Click(d, wxID_CANCEL));
+    });
+    EXPECT_TRUE(RunOfferCommand(nullptr, services_, browser_));
+}
+
 TEST_F(OnlineDialogs, WorkerNoticesArriveOnTheUserInterfaceThread) {
     server_.On("/actions/promos.php", Reply::Ok("7|b|c"));
     server_.On("/ver.html", Reply::Ok("2.0"));
