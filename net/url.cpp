@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/ascii.h"
+
 namespace net {
 namespace {
 
@@ -24,8 +26,6 @@ std::optional<std::string> Part(CURLU* url, CURLUPart which) {
     return std::string(raw);
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
@@ -45,7 +45,7 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
     auto scheme = Part(handle.get(), CURLUPART_SCHEME);
     auto host = Part(handle.get(), CURLUPART_HOST);
     if (!scheme || !host || host->empty()) return std::nullopt;
-    for (char c : *scheme) parts.scheme.push_back(AsciiLower(c));
+    parts.scheme = platform::AsciiLower(*scheme);
     if (parts.scheme != "http" && parts.scheme != "https") return std::nullopt;
     // curl's parser would also take "http:/x" or "http:x".
     if (url.substr(parts.scheme.size(), 3) != "://") return std::nullopt;
@@ -60,8 +60,7 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
 }
 
 bool IsLoopbackHost(std::string_view host) {
-    std::string lower;
-    for (char c : host) lower.push_back(AsciiLower(c));
+    const std::string lower = platform::AsciiLower(host);
     if (lower == "localhost" || lower == "::1") return true;
     // 127.x.y.z, four decimal parts of at most three digits each.
     if (lower.rfind("127.", 0) != 0) return false;

@@ -32,12 +32,6 @@ SplitPath Split(const std::wstring& path) {
     return out;
 }
 
-std::wstring AsciiUpper(std::wstring text) {
-    for (auto& c : text)
-        if (c >= L'a' && c <= L'z') c = c - L'a' + L'A';
-    return text;
-}
-
 std::wstring OutputExtension(const std::wstring& inputExtension, const std::wstring& formatText) {
     std::wstring ext;
     const auto dot = formatText.find_last_of(L'.');
@@ -88,7 +82,7 @@ bool BuildPictureOutputPath(const std::wstring& inputPath, const OutputNameChoic
     if (choices.nameCase == 1)
         name = platform::AsciiLower(name);
     else if (choices.nameCase == 2)
-        name = AsciiUpper(name);
+        name = platform::AsciiUpper(name);
 
     const std::string nativeName = platform::ToNativePath(name);
     const std::string native = platform::ToNativePath(folder + name);

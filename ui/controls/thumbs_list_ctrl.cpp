@@ -6,6 +6,7 @@
 
 #include "locale/locale_manager_base.h"
 #include "picture/image_types.h"
+#include "platform/ascii.h"
 #include "platform/path.h"
 #include "ui/controls/kit_bitmap.h"
 #include "ui/controls/resources.h"
@@ -79,10 +80,8 @@ std::wstring CThumbsListCtrl::IconKeyOf(const std::wstring& path) {
     // The extension of the file name, never of a dotted folder above it.
     const std::wstring name = FileNameOf(path);
     const auto dot = name.find_last_of(L'.');
-    std::wstring ext = dot == std::wstring::npos ? std::wstring() : name.substr(dot + 1);
-    for (auto& ch : ext)
-        if (ch >= L'A' && ch <= L'Z') ch = ch - L'A' + L'a';
-    return L"foo." + ext;
+    if (dot == std::wstring::npos) return L"foo.";
+    return L"foo." + platform::AsciiLower(std::wstring_view(name).substr(dot + 1));
 }
 
 std::wstring CThumbsListCtrl::SizeTextOf(const std::wstring& path) {
