@@ -249,8 +249,7 @@ StatementRunResult RunStatementConversion(const StatementRunRequest& request, co
             const std::size_t m = kept.size();
             for (std::size_t j = 0; j < m; ++j) {
                 report(static_cast<int>(70 + 30 * (j + 1) / m));
-                kept[j].set.Normalize();
-                fin::Validate(kept[j].set);
+                fin::Validate(kept[j].set);  // normalised when it was read
                 options.sourceName = GetFileNamePart(kept[j].path);
                 if (!write(kept[j].set, outputs[j])) return result;
             }
