@@ -25,6 +25,25 @@ enum Column {
 const wchar_t* const kHeaders[kColumnCount] = {L"Account", L"Date",     L"Type",   L"Check",    L"Payee",
                                                L"Memo",    L"Category", L"Amount", L"Currency", L"FITID"};
 
+// The cell appended to `out`: quoted when it holds the delimiter, a line
+// break or a quote, or starts or ends with a blank; quotes doubled.
+void AppendCsvCell(std::wstring& out, std::wstring_view value, wchar_t delimiter) {
+    if (value.empty()) return;
+    const wchar_t specials[] = {delimiter, L'\r', L'\n', L'"'};
+    const bool quote = value.find_first_of(std::wstring_view(specials, 4)) != std::wstring_view::npos ||
+                       value.front() == L' ' || value.back() == L' ';
+    if (!quote) {
+        out += value;
+        return;
+    }
+    out.push_back(L'"');
+    for (wchar_t c : value) {
+        if (c == L'"') out.push_back(L'"');
+        out.push_back(c);
+    }
+    out.push_back(L'"');
+}
+
 // Builds the rows either as one wide text or, for the file, straight into
 // UTF-8 bytes a row at a time, which never holds the wide document.
 class RowBuilder {
@@ -36,10 +55,10 @@ public:
         if (hasCell_) row_.push_back(delimiter_);
         hasCell_ = true;
         if (guard_ && NeedsFormulaGuard(value)) {
-            row_ += CsvCell(L"'" + std::wstring(value), delimiter_);
+            AppendCsvCell(row_, L"'" + std::wstring(value), delimiter_);
             return;
         }
-        AppendCell(value);
+        AppendCsvCell(row_, value, delimiter_);
     }
     void EndRow() {
         row_ += lineEnd_;
@@ -58,24 +77,6 @@ public:
     void Prefix(const char* bytes) { bytes_ += bytes; }
 
 private:
-    // CsvCell(value) appended in place.
-    void AppendCell(std::wstring_view value) {
-        if (value.empty()) return;
-        const wchar_t specials[] = {delimiter_, L'\r', L'\n', L'"'};
-        const bool quote = value.find_first_of(std::wstring_view(specials, 4)) != std::wstring_view::npos ||
-                           value.front() == L' ' || value.back() == L' ';
-        if (!quote) {
-            row_ += value;
-            return;
-        }
-        row_.push_back(L'"');
-        for (wchar_t c : value) {
-            if (c == L'"') row_.push_back(L'"');
-            row_.push_back(c);
-        }
-        row_.push_back(L'"');
-    }
-
     void AppendUtf8(const std::wstring& text) {
         for (wchar_t c : text) {
             if (static_cast<std::uint32_t>(c) >= 0x80) {
@@ -189,17 +190,8 @@ private:
 }  // namespace
 
 std::wstring CsvCell(const std::wstring& text, wchar_t delimiter) {
-    if (text.empty()) return text;
-    const bool quote =
-        text.find_first_of(std::wstring{delimiter, L'\r', L'\n', L'"'}) != std::wstring::npos ||
-        text.front() == L' ' || text.back() == L' ';
-    if (!quote) return text;
-    std::wstring out = L"\"";
-    for (wchar_t c : text) {
-        if (c == L'"') out.push_back(L'"');
-        out.push_back(c);
-    }
-    out.push_back(L'"');
+    std::wstring out;
+    AppendCsvCell(out, text, delimiter);
     return out;
 }
 
