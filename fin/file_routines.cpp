@@ -1,7 +1,5 @@
 #include "fin/file_routines.h"
 
-#include <unistd.h>
-
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -50,7 +48,7 @@ std::wstring GetWorkFolder() {
     static std::unique_ptr<platform::TempFolder> folder;
     std::lock_guard<std::mutex> lock(mutex);
     if (!folder || !folder->ok() || !platform::IsDirectory(folder->path()))
-        folder = std::make_unique<platform::TempFolder>("kestovan-tessaly-" + std::to_string(getpid()));
+        folder = std::make_unique<platform::TempFolder>(platform::ProcessTempPrefix("kestovan-tessaly"));
     return folder->ok() ? platform::FromNativePath(folder->path()) + L"/" : std::wstring();
 }
 
