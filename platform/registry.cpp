@@ -412,6 +412,20 @@ bool RegistryKey::HasValue(std::wstring_view name) const {
     return staged_.count(key) != 0 || values_.count(key) != 0;
 }
 
+bool RegistryKey::QueryText(std::wstring_view name, std::size_t maxBytes, std::wstring& text) const {
+    std::vector<std::uint8_t> bytes(maxBytes);
+    std::size_t size = bytes.size();
+    if (!QueryValue(name, bytes.data(), size)) return false;
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        const char16_t u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (u == 0) break;
+        units.push_back(u);
+    }
+    text = Utf16ToWide(units);
+    return true;
+}
+
 void RegistryKey::SetString(std::wstring_view name, std::wstring_view text) {
     staged_[std::wstring(name)] = RegValue{RegType::String, StringBytes(WideToUtf16(text))};
 }

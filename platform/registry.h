@@ -56,6 +56,9 @@ public:
     // length. Missing, or larger than size: false, and data is left as it was.
     bool QueryValue(std::wstring_view name, void* data, std::size_t& size) const;
     bool HasValue(std::wstring_view name) const;
+    // A value of at most maxBytes read as UTF-16LE text up to its first NUL,
+    // whatever type it was stored with. Missing or larger: false.
+    bool QueryText(std::wstring_view name, std::size_t maxBytes, std::wstring& text) const;
 
     // Staged until Flush (the destructor flushes what is left).
     void SetString(std::wstring_view name, std::wstring_view text);  // with terminator

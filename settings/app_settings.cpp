@@ -32,17 +32,7 @@ bool OpenKey(RegistryKey& key, bool* created) {
 
 // A stored text runs to its first NUL or to the end of the bytes read.
 bool ReadText(const RegistryKey& key, std::wstring_view name, std::size_t maxBytes, std::wstring& field) {
-    std::vector<std::uint8_t> buf(maxBytes);
-    std::size_t size = maxBytes;
-    if (!key.QueryValue(name, buf.data(), size)) return false;
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
-        const char16_t u = char16_t(buf[i] | (buf[i + 1] << 8));
-        if (u == 0) break;
-        units.push_back(u);
-    }
-    field = platform::Utf16ToWide(units);
-    return true;
+    return key.QueryText(name, maxBytes, field);
 }
 
 // A value shorter than the field fills only its first bytes.

@@ -39,17 +39,8 @@ std::wstring ReadStoredThemeName(const std::string& keyFile) {
     if (keyFile.empty()) return {};
     platform::RegistryKey key;
     if (key.Open(keyFile) != platform::RegistryKey::Status::Ok) return {};
-    std::vector<std::uint8_t> bytes(kMaxStateBytes);
-    std::size_t size = bytes.size();
-    if (!key.QueryValue(kThemeStateValue, bytes.data(), size)) return {};
-    // UTF-16LE text up to its first NUL, whatever type it was stored with.
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
-        const char16_t u = char16_t(bytes[i] | (bytes[i + 1] << 8));
-        if (u == 0) break;
-        units.push_back(u);
-    }
-    return platform::Utf16ToWide(units);
+    std::wstring name;
+    return key.QueryText(kThemeStateValue, kMaxStateBytes, name) ? name : std::wstring();
 }
 
 CExtPaintManagerKestovan* Current() { return Slot().get(); }

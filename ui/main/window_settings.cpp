@@ -38,17 +38,7 @@ bool OpenKey(RegistryKey& key) {
 }
 
 bool ReadText(const RegistryKey& key, std::wstring_view name, std::size_t units, std::wstring& target) {
-    std::vector<std::uint8_t> buf(units * 2);
-    std::size_t size = buf.size();
-    if (!key.QueryValue(name, buf.data(), size)) return false;
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
-        const char16_t u = static_cast<char16_t>(buf[i] | (buf[i + 1] << 8));
-        if (u == 0) break;
-        text.push_back(u);
-    }
-    target = platform::Utf16ToWide(text);
-    return true;
+    return key.QueryText(name, units * 2, target);
 }
 
 // A 4-byte little-endian value; a shorter one replaces only its first bytes.
