@@ -100,6 +100,13 @@ bool DecodeJpeg2000(const std::uint8_t* d, std::size_t size, CxImage& img, std::
         error = "Picture size out of range";
         return done(false);
     }
+    // The decoder fills every component at full size with 32-bit samples,
+    // whatever the file's length: a header alone could ask for thousands.
+    // Grey, colour and their alpha are what is read.
+    if (image->numcomps > 4) {
+        error = "JPEG 2000 components of unsupported layout";
+        return done(false);
+    }
     if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream)) {
         error = "JPEG 2000 data cannot be decoded";
         return done(false);

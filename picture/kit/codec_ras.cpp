@@ -35,6 +35,12 @@ bool DecodeRas(const std::uint8_t* d, std::size_t size, CxImage& img, std::strin
     const std::size_t avail = size - 32 - mapLength;
     std::vector<std::uint8_t> unpacked;
     if (type == 2) {
+        // A run of three bytes gives at most 256: a file that short for its
+        // picture is refused before anything is reserved.
+        if (need / 256 > avail / 3 + 1) {
+            error = "Sun raster data too short for its picture";
+            return false;
+        }
         unpacked.reserve(need);
         for (std::size_t i = 0; i < avail && unpacked.size() < need;) {
             if (src[i] != 0x80) {
