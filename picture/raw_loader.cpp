@@ -10,6 +10,7 @@
 
 #include "picture/image_types.h"
 #include "picture/kit/libraw_ppm.h"
+#include "picture/kit/limits.h"
 #include "picture/kit/raw_log.h"
 #include "picture/loading.h"
 
@@ -64,6 +65,15 @@ bool LoadThumbnail(LibRaw& raw, CxImage& img) {
 bool DecodeFull(LibRaw& raw, const std::string& native, CxImage& img) {
     raw.imgdata.params.use_camera_wb = 1;
     raw.imgdata.params.output_bps = 8;
+    // The sensor's size is known from the header: the same cap as the kit's
+    // own RAW decoder, before anything is unpacked.
+    const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
+    if (sizes.raw_width == 0 || sizes.raw_height == 0 ||
+        std::uint64_t{sizes.raw_width} * sizes.raw_height > kMaxPixels) {
+        WriteRawLog("raw full '" + native + "': sensor " + Num(sizes.raw_width) + "x" +
+                    Num(sizes.raw_height) + " beyond the picture caps");
+        return false;
+    }
     int rc = raw.unpack();
     if (rc != LIBRAW_SUCCESS) {
         WriteRawLog("raw full '" + native + "': unpack failed rc=" + Num(rc));

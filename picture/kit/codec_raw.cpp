@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "picture/kit/libraw_ppm.h"
+#include "picture/kit/limits.h"
 #include "picture/kit/read_codecs.h"
 #include "platform/file.h"
 
@@ -49,7 +50,7 @@ bool DecodeRaw(const std::uint8_t* d, std::size_t size, CxImage& img, std::strin
     raw->set_dataerror_handler([](void*, const char*, const int) {}, nullptr);  // not to stderr
     if (raw->open_buffer(const_cast<std::uint8_t*>(d), size) != LIBRAW_SUCCESS) return false;
     if (raw->imgdata.sizes.raw_width == 0 || raw->imgdata.sizes.raw_height == 0 ||
-        std::uint64_t{raw->imgdata.sizes.raw_width} * raw->imgdata.sizes.raw_height > 256ull * 1024 * 1024)
+        std::uint64_t{raw->imgdata.sizes.raw_width} * raw->imgdata.sizes.raw_height > kMaxPixels)
         return false;
     if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS) return false;
     int rc = 0;
