@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace picture {
 namespace {
@@ -50,8 +51,8 @@ bool FitJpegToTargetSize(CxImage& img, std::int64_t target, int lowest, std::int
         img.SetJpegQuality(static_cast<std::uint8_t>(quality));
         return true;
     }
-    const CxImage original(img);
-    const double W = original.GetWidth(), H = original.GetHeight();
+    // Resampling into another picture leaves img as it is: every trial starts from it.
+    const double W = img.GetWidth(), H = img.GetHeight();
     double lo = 0, hi = 1;
     CxImage best;
     int bestQuality = lowest;
@@ -59,8 +60,8 @@ bool FitJpegToTargetSize(CxImage& img, std::int64_t target, int lowest, std::int
         const double mid = (lo + hi) / 2;
         const std::int64_t tw = std::max<std::int64_t>(kSmallestTargetSide, Rounded(W * mid));
         const std::int64_t th = std::max<std::int64_t>(kSmallestTargetSide, Rounded(H * mid));
-        CxImage source(original), trial;
-        if (!source.Resample2(tw, th, method, kOverflowRepeat, &trial, true)) break;
+        CxImage trial;
+        if (!img.Resample2(tw, th, method, kOverflowRepeat, &trial, true)) break;
         bool fits = false;
         const int q = FindJpegQualityForSize(trial, target, lowest, kHighestTargetQuality, fits);
         if (fits) {
@@ -73,7 +74,7 @@ bool FitJpegToTargetSize(CxImage& img, std::int64_t target, int lowest, std::int
         if (tw == kSmallestTargetSide && th == kSmallestTargetSide) break;
     }
     if (best.IsValid()) {
-        img = best;
+        img = std::move(best);
         img.SetJpegQuality(static_cast<std::uint8_t>(bestQuality));
         return true;
     }
@@ -81,8 +82,8 @@ bool FitJpegToTargetSize(CxImage& img, std::int64_t target, int lowest, std::int
     const double m = std::min(1.0, std::max(16.0 / std::max(1.0, W), 16.0 / std::max(1.0, H)));
     const std::int64_t sw = std::max<std::int64_t>(kSmallestTargetSide, Rounded(W * m));
     const std::int64_t sh = std::max<std::int64_t>(kSmallestTargetSide, Rounded(H * m));
-    CxImage source(original), small;
-    if (source.Resample2(sw, sh, method, kOverflowRepeat, &small, true)) img = small;
+    CxImage small;
+    if (img.Resample2(sw, sh, method, kOverflowRepeat, &small, true)) img = std::move(small);
     img.SetJpegQuality(static_cast<std::uint8_t>(std::clamp(lowest, 1, 100)));
     return false;
 }
