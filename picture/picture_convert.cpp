@@ -6,6 +6,7 @@
 
 #include "picture/exif.h"
 #include "picture/image_types.h"
+#include "picture/kit/limits.h"
 #include "picture/kit/raw_log.h"
 #include "picture/loading.h"
 #include "picture/output_names.h"
@@ -49,20 +50,31 @@ bool MultiFrameRoad(const std::wstring& input, const std::wstring& output, Image
                     const ResizePageOptions& page, app::AppOptions& o) {
     // Only a file of the same kind is made; anything else writes nothing.
     if (outType != type) return false;
+    // The file is read once; each frame is decoded from its bytes.
     CxImage first;
-    if (!first.Load(input, type)) return false;
+    std::string file;
+    if (!first.ReadPictureFile(input, file) || !first.LoadBytes(file, input, type)) return false;
     const std::int32_t count = std::max<std::int32_t>(1, first.GetNumFrames());
     std::vector<CxImage> frames;
     frames.reserve(static_cast<std::size_t>(count));
+    // All frames are held until they are encoded together: their pixels
+    // together stay within one picture's cap, however many a file declares.
+    std::uint64_t pixels = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         CxImage frame;
         if (i == 0) {
             frame.Transfer(first);
         } else {
             frame.SetFrame(i);
-            if (!frame.Load(input, type)) return false;
+            if (!frame.LoadBytes(file, input, type)) return false;
         }
         if (!ApplyResizeSettings(frame, page, o)) return false;
+        pixels += std::uint64_t{frame.GetWidth()} * frame.GetHeight();
+        if (pixels > kMaxPixels) {
+            WriteRawLog("ProcessOneFile: frames of '" + Native(input) +
+                        "' beyond the picture caps, skip save");
+            return false;
+        }
         frames.push_back(std::move(frame));
     }
     std::vector<const CxImage*> pointers;

@@ -258,14 +258,20 @@ void CxImage::AlphaSet(std::int64_t x, std::int64_t y, std::uint8_t level) {
     alpha_[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)] = level;
 }
 
+bool CxImage::ReadPictureFile(const std::wstring& path, std::string& bytes) {
+    const platform::ReadResult r = platform::ReadFile(platform::ToNativePath(path), bytes, kMaxFileBytes);
+    if (r == platform::ReadResult::Ok) return true;
+    Clear();
+    SetLastError(r == platform::ReadResult::TooLarge ? "File too large" : "Cannot open file");
+    return false;
+}
+
 bool CxImage::Load(const std::wstring& path, ImageType type) {
     std::string bytes;
-    const platform::ReadResult r = platform::ReadFile(platform::ToNativePath(path), bytes, kMaxFileBytes);
-    if (r != platform::ReadResult::Ok) {
-        Clear();
-        SetLastError(r == platform::ReadResult::TooLarge ? "File too large" : "Cannot open file");
-        return false;
-    }
+    return ReadPictureFile(path, bytes) && LoadBytes(bytes, path, type);
+}
+
+bool CxImage::LoadBytes(const std::string& bytes, const std::wstring& path, ImageType type) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     bool ok = Decode(data, bytes.size(), type);
     // A file whose name lies about its type still loads through the fixed

@@ -215,6 +215,10 @@ public:
     // remembers the path. Save encodes in memory and writes "<path>.tmp",
     // renamed over the path: a failure leaves no file under the path.
     bool Load(const std::wstring& path, ImageType type);
+    // Load of a file's bytes already read (frames of one file read once).
+    bool LoadBytes(const std::string& bytes, const std::wstring& path, ImageType type);
+    // Reads a file as Load does; false (and a last error) when it cannot.
+    bool ReadPictureFile(const std::wstring& path, std::string& bytes);
     bool Decode(const std::uint8_t* data, std::size_t size, ImageType type);
     bool Save(const std::wstring& path, ImageType type);
     bool Encode(std::string& out, ImageType type) const;
